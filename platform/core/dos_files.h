@@ -1,0 +1,111 @@
+// platform/core/dos_files.h — DOS files and directory search over the host's file system.
+// Paths are DOS paths: "\" or "/" separate, "C:" names the host root, components match
+// without regard to case, and every entry also answers to its 8.3 name or short alias.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <source_location>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace Platform::Dos {
+
+// DOS error numbers.
+constexpr int kFileNotFound = 2;
+constexpr int kPathNotFound = 3;
+constexpr int kTooManyOpenFiles = 4;
+constexpr int kAccessDenied = 5;
+constexpr int kNoMoreFiles = 18;
+constexpr int kReadPastEnd = 100;   // an exact read that fell short
+constexpr int kWriteFailed = 101;   // a short write (disk full)
+constexpr int kFileNotOpen = 103;
+
+// Attribute bits.
+constexpr std::uint8_t kReadOnly = 1;
+constexpr std::uint8_t kHidden = 2;
+constexpr std::uint8_t kSystem = 4;
+constexpr std::uint8_t kVolumeLabel = 8;
+constexpr std::uint8_t kDirectory = 16;
+constexpr std::uint8_t kArchive = 32;
+
+enum class Access : std::uint8_t { Read = 0, Write = 1, ReadWrite = 2 };
+
+// An untyped file variable: named by Assign, opened by Reset or Rewrite with a record size.
+struct File {
+  std::string name;          // the DOS path as assigned
+  int handle = -1;           // the layer's number for the open file, -1 while closed
+  std::uint16_t recSize = 128;
+  Access access = Access::ReadWrite;
+  bool creating = false;     // opened by Rewrite: written to a temporary file beside the target
+  bool failed = false;       // an operation on it failed; Close then keeps the target as it was
+  std::string hostPath;      // the resolved target
+  std::string tempPath;      // the temporary file of a Rewrite
+};
+
+void Reset();                              // closes every file, clears the status
+void SetHostRoot(std::string_view root);   // where "C:\" lies; "/" unless a test says otherwise
+                                           // (kept across Reset)
+
+// Failures end the program through the run-time error path with the DOS number, unless an
+// UncheckedIO is alive: then the first failure is kept as the status, later operations are
+// skipped (Close still releases its file) until IOResult takes the status. A status left
+// pending when the last UncheckedIO ends fails the next checked operation.
+// The error message names the caller's line: `where` is filled in at the call.
+class UncheckedIO {
+ public:
+  UncheckedIO();
+  ~UncheckedIO();
+  UncheckedIO(const UncheckedIO&) = delete;
+  UncheckedIO& operator=(const UncheckedIO&) = delete;
+};
+int IOResult();   // the status, cleared by taking it
+
+void Assign(File& f, std::string_view name);
+// Opens an existing regular file. Directories, devices and a read-only file asked for
+// writing are refused with 5; a missing file gives 2, a missing directory 3.
+void Reset(File& f, std::uint16_t recSize, Access access = Access::ReadWrite,
+           std::source_location where = std::source_location::current());
+// Creates or truncates: the records go to a temporary file beside the target, which Close
+// renames over it, so the target is either the complete new file or as it was. A record
+// size of 0 counts as 1, here and in Reset.
+void Rewrite(File& f, std::uint16_t recSize, std::source_location where = std::source_location::current());
+// Reads up to `count` records into `buffer` (never more than it holds). With `result`
+// null a short read is error 100; otherwise *result gets the records read.
+void BlockRead(File& f, std::span<std::uint8_t> buffer, std::uint16_t count, std::uint16_t* result,
+               std::source_location where = std::source_location::current());
+// Writes `count` records from `buffer`. With `result` null a short write is error 101.
+void BlockWrite(File& f, std::span<const std::uint8_t> buffer, std::uint16_t count, std::uint16_t* result,
+                std::source_location where = std::source_location::current());
+std::int32_t FileSize(File& f, std::source_location where = std::source_location::current());   // in records
+bool Eof(File& f, std::source_location where = std::source_location::current());
+void Close(File& f, std::source_location where = std::source_location::current());
+// A closed file; directories and read-only files: 5.
+void Erase(File& f, std::source_location where = std::source_location::current());
+
+// Directory search. Patterns use "*" and "?" over 8.3 names and are cut to 79 characters.
+// FindFirst reads the directory once; FindNext walks what it found.
+struct SearchHits;
+struct SearchRec {
+  std::uint8_t Attr = 0;
+  std::uint32_t Time = 0;
+  std::int32_t Size = 0;
+  std::string Name;          // 8.3 name or short alias, at most 12 characters
+  // search state
+  std::size_t next = 0;
+  std::string directory;     // host path of the searched directory
+  std::string pattern11;     // the name pattern in FCB form (8 + 3 characters)
+  std::uint8_t mask = 0;
+  bool valid = false;
+  std::shared_ptr<const SearchHits> hits;
+};
+extern int DosError;   // status of the last FindFirst or FindNext: 0, 18, 3, ...
+void FindFirst(std::string_view pattern, std::uint8_t attr, SearchRec& s);
+void FindNext(SearchRec& s);
+
+// Test support: make host writes fail (as a full disk does) once `bytes` more bytes have
+// been written; a negative value turns the failure off.
+void InjectWriteFailureAfter(long long bytes);
+
+}  // namespace Platform::Dos

@@ -1,0 +1,203 @@
+// platform/core/screen_image.cpp — the screen as a monitor shows it, drawn from the display
+// memories, the colour table and the text cursor.
+#include "platform/core/screen_image.h"
+
+#include <zlib.h>
+
+#include <array>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/core/colour_table.h"
+#include "platform/core/display.h"
+
+#ifndef RUNICA_TEXT_FONT
+#define RUNICA_TEXT_FONT "/usr/share/consolefonts/default8x16.psf.gz"
+#endif
+
+namespace Platform::ScreenImage {
+namespace {
+
+constexpr int kCellWidth = 9;
+constexpr int kCellHeight = 16;
+constexpr int kGlyphs = 256;
+constexpr int kCursorFirstLine = 13;   // lines 6-7 of the BIOS cursor, as VGA shows them in 16
+constexpr int kCursorLastLine = 14;
+constexpr int kUnderlineLine = 14;     // the underline of monochrome attribute 1
+constexpr std::size_t kMaxFontFile = 1 << 20;
+
+using Glyphs = std::array<std::array<std::uint8_t, kCellHeight>, kGlyphs>;
+Glyphs glyphs{};
+bool fontLoaded = false;
+bool fontTried = false;
+
+// The 16 colours of the colour text screen.
+constexpr std::uint32_t kTextColours[16] = {
+    0xFF000000, 0xFF0000AA, 0xFF00AA00, 0xFF00AAAA, 0xFFAA0000, 0xFFAA00AA, 0xFFAA5500, 0xFFAAAAAA,
+    0xFF555555, 0xFF5555FF, 0xFF55FF55, 0xFF55FFFF, 0xFFFF5555, 0xFFFF55FF, 0xFFFFFF55, 0xFFFFFFFF};
+constexpr std::uint32_t kMonoBlack = 0xFF000000;
+constexpr std::uint32_t kMonoNormal = 0xFFAAAAAA;
+constexpr std::uint32_t kMonoBright = 0xFFFFFFFF;
+
+std::uint32_t Le32(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+bool ReadWhole(const std::string& path, std::vector<std::uint8_t>& data) {
+  gzFile f = gzopen(path.c_str(), "rb");
+  if (f == nullptr) return false;
+  data.clear();
+  std::uint8_t chunk[8192];
+  bool ok = true;
+  for (;;) {
+    const int n = gzread(f, chunk, sizeof chunk);
+    if (n < 0) {
+      ok = false;
+      break;
+    }
+    if (n == 0) break;
+    data.insert(data.end(), chunk, chunk + n);
+    if (data.size() > kMaxFontFile) {
+      ok = false;
+      break;
+    }
+  }
+  gzclose(f);
+  return ok;
+}
+
+// PSF 1 or PSF 2 with 8x16 glyphs; the first 256 glyphs are taken, in code page 437 order.
+bool ParsePsf(const std::vector<std::uint8_t>& data, Glyphs& out) {
+  std::size_t offset = 0;
+  std::size_t count = 0;
+  if (data.size() >= 4 && data[0] == 0x36 && data[1] == 0x04) {
+    if (data[3] != kCellHeight) return false;
+    offset = 4;
+    count = (data[2] & 0x01) ? 512 : 256;
+  } else if (data.size() >= 32 && data[0] == 0x72 && data[1] == 0xB5 && data[2] == 0x4A && data[3] == 0x86) {
+    const std::uint32_t headerSize = Le32(&data[8]);
+    const std::uint32_t length = Le32(&data[16]);
+    const std::uint32_t charSize = Le32(&data[20]);
+    const std::uint32_t height = Le32(&data[24]);
+    const std::uint32_t width = Le32(&data[28]);
+    if (width != 8 || height != kCellHeight || charSize != kCellHeight || headerSize < 32) return false;
+    offset = headerSize;
+    count = length;
+  } else {
+    return false;
+  }
+  if (count < static_cast<std::size_t>(kGlyphs)) return false;
+  if (offset > data.size() || data.size() - offset < static_cast<std::size_t>(kGlyphs) * kCellHeight) return false;
+  for (int g = 0; g < kGlyphs; ++g) {
+    std::memcpy(out[static_cast<std::size_t>(g)].data(), &data[offset + static_cast<std::size_t>(g) * kCellHeight],
+                kCellHeight);
+  }
+  return true;
+}
+
+void RenderGraphics(Image& image) {
+  image.width = kGraphicsWidth;
+  image.height = kGraphicsHeight;
+  image.pixels.resize(static_cast<std::size_t>(kGraphicsWidth) * kGraphicsHeight);
+  const auto& dac = ColourTable::Entries();
+  std::array<std::uint32_t, 256> colours;
+  for (std::size_t i = 0; i < 256; ++i) {
+    colours[i] = 0xFF000000u | static_cast<std::uint32_t>(Widen(dac[i * 3])) << 16 |
+                 static_cast<std::uint32_t>(Widen(dac[i * 3 + 1])) << 8 | Widen(dac[i * 3 + 2]);
+  }
+  const std::uint8_t* memory = Display::Graphics();
+  for (std::size_t i = 0; i < image.pixels.size(); ++i) image.pixels[i] = colours[memory[i]];
+}
+
+struct CellLook {
+  std::uint32_t fg, bg;
+  bool underline;
+};
+
+// Attribute bits 0-3 foreground, 4-6 background, 7 blink (the blink attribute is on, so
+// bit 7 never brightens the background).
+CellLook ColourLook(std::uint8_t attr) {
+  return {kTextColours[attr & 0x0F], kTextColours[(attr >> 4) & 0x07], false};
+}
+
+// The monochrome adapter's attributes: 00h invisible, 70h reverse, foreground 1 underlined,
+// bit 3 bright.
+CellLook MonoLook(std::uint8_t attr) {
+  if ((attr & 0x77) == 0x00) return {kMonoBlack, kMonoBlack, false};
+  if ((attr & 0x77) == 0x70) return {kMonoBlack, kMonoNormal, false};
+  return {(attr & 0x08) ? kMonoBright : kMonoNormal, kMonoBlack, (attr & 0x07) == 0x01};
+}
+
+void RenderText(Image& image, bool blinkOn, bool cursorOn) {
+  if (!fontTried) LoadTextFont();
+  image.width = kTextWidth;
+  image.height = kTextHeight;
+  image.pixels.assign(static_cast<std::size_t>(kTextWidth) * kTextHeight, kTextColours[0]);
+  const std::uint16_t segment = Display::ShownTextSegment();
+  const std::uint8_t* cells = Display::TextMemory(segment);
+  if (cells == nullptr) return;
+  const bool mono = segment == Display::kMonoTextSegment;
+  const int cursorColumn = Display::CursorColumn();
+  const int cursorRow = Display::CursorRow();
+  const bool cursorShown = cursorOn && Display::CursorVisible();
+
+  for (int row = 0; row < Display::kTextRows; ++row) {
+    for (int column = 0; column < Display::kTextColumns; ++column) {
+      const std::size_t at = static_cast<std::size_t>(row * Display::kTextColumns + column) * 2;
+      const std::uint8_t ch = cells[at];
+      const std::uint8_t attr = cells[at + 1];
+      const CellLook look = mono ? MonoLook(attr) : ColourLook(attr);
+      const bool foreground = fontLoaded && (blinkOn || (attr & 0x80) == 0);
+      // Line-drawing characters C0h-DFh continue into the ninth column.
+      const bool ninthRepeats = ch >= 0xC0 && ch <= 0xDF;
+      const bool cursorHere = cursorShown && column == cursorColumn && row == cursorRow;
+      for (int line = 0; line < kCellHeight; ++line) {
+        std::uint32_t* out = &image.pixels[static_cast<std::size_t>(row * kCellHeight + line) * kTextWidth +
+                                           static_cast<std::size_t>(column) * kCellWidth];
+        const bool fullLine = (foreground && look.underline && line == kUnderlineLine) ||
+                              (cursorHere && line >= kCursorFirstLine && line <= kCursorLastLine);
+        const std::uint8_t bits =
+            fullLine ? 0xFF : (foreground ? glyphs[ch][static_cast<std::size_t>(line)] : 0);
+        for (int dot = 0; dot < 8; ++dot) out[dot] = (bits & (0x80 >> dot)) ? look.fg : look.bg;
+        out[8] = (fullLine || (ninthRepeats && (bits & 0x01))) ? look.fg : look.bg;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+bool LoadTextFont(const std::string& path) {
+  fontTried = true;
+  std::vector<std::string> candidates;
+  if (!path.empty()) {
+    candidates.push_back(path);
+  } else {
+    if (const char* named = std::getenv("RUNICA_TEXT_FONT"); named != nullptr && *named != '\0') {
+      candidates.emplace_back(named);
+    }
+    candidates.emplace_back(RUNICA_TEXT_FONT);
+  }
+  std::vector<std::uint8_t> data;
+  for (const std::string& candidate : candidates) {
+    Glyphs loaded{};
+    if (ReadWhole(candidate, data) && ParsePsf(data, loaded)) {
+      glyphs = loaded;
+      fontLoaded = true;
+      return true;
+    }
+  }
+  fontLoaded = false;
+  return false;
+}
+
+void Render(Image& image, bool blinkOn, bool cursorOn) {
+  if (Display::InGraphicsMode()) {
+    RenderGraphics(image);
+  } else {
+    RenderText(image, blinkOn, cursorOn);
+  }
+}
+
+}  // namespace Platform::ScreenImage

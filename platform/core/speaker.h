@@ -1,0 +1,13 @@
+// platform/core/speaker.h — the PC speaker and the millisecond clock.
+#pragma once
+#include <cstdint>
+
+namespace Platform::Speaker {
+
+void Reset();
+void Sound(std::uint32_t hz);
+void NoSound();
+void Delay(std::uint32_t ms);
+std::uint32_t CurrentTone();  // 0 when silent
+
+}  // namespace Platform::Speaker

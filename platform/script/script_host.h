@@ -1,0 +1,43 @@
+// platform/script/script_host.h — the scripted, headless host: a script of steps drives
+// the mouse and keyboard, shots dump the screen, the log records modes, tones and pauses.
+#pragma once
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/core/host.h"
+#include "platform/core/machine.h"
+
+namespace ScriptHost {
+
+struct Options {
+  std::string shotsDir = ".";   // where `shot NAME` writes NAME.png and NAME.vga / NAME.txt
+  std::string logPath;          // empty: no log
+  Platform::Config config;
+};
+
+// A parsed step; `line` is the script line it came from (1-based), for messages.
+struct Step {
+  enum class Kind { Move, Mouse, Click, Key, Type, Idle, Shot } kind;
+  int a = 0, b = 0;             // coordinates, button (0 left, 1 right), count
+  std::vector<unsigned char> keys;  // key: one entry of two bytes (ascii, scan); type: pairs
+  bool ctrlBreak = false;
+  std::string name;             // shot name
+  int line = 0;
+};
+
+// Parses a script; on a line it cannot read, returns false and says which in `error`.
+bool ParseScript(const std::string& text, std::vector<Step>& steps, std::string& error);
+
+struct Outcome {
+  int exitCode = 0;
+  bool scriptEnded = false;     // the program asked for input after the last step
+  std::string errorMessage;     // the run-time error message, if any
+};
+
+// Runs `program` (the whole program by default) on the scripted host.
+Outcome Run(const std::vector<Step>& steps, const Options& options,
+            const std::function<void()>& program = {});
+
+}  // namespace ScriptHost

@@ -1,0 +1,487 @@
+// platform/sdl/sdl_host.cpp — the real host: window, input, speaker.
+#include "platform/sdl/sdl_host.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/core/colour_table.h"
+#include "platform/core/keyboard.h"
+#include "platform/core/mouse_driver.h"
+#include "platform/core/runtime.h"
+#include "platform/sdl/cp437.h"
+
+namespace SdlHost {
+namespace {
+
+namespace Display = Platform::Display;
+namespace Keyboard = Platform::Keyboard;
+namespace MouseDriver = Platform::MouseDriver;
+
+constexpr int kDefaultWidth = 960;
+constexpr int kDefaultHeight = 720;
+constexpr int kDriverWidth = MouseDriver::kMaxX + 1;
+constexpr int kDriverHeight = MouseDriver::kMaxY + 1;
+// A poll that finds nothing waits this long for input before the program polls again.
+constexpr std::uint32_t kIdleWaitMs = 10;
+// The longest wait inside a key read or a pause, so that the window keeps answering.
+constexpr std::uint32_t kLongestWaitMs = 250;
+// VGA text blink: characters turn every 16 frames, the cursor every 8 (at 60 Hz).
+constexpr std::uint64_t kBlinkTurnMs = 267;
+constexpr std::uint64_t kCursorTurnMs = 133;
+constexpr Sint16 kToneAmplitude = 2500;
+constexpr std::uint64_t kStaleInputUs = 1000000;
+
+const char kNoDisplay[] = "runica: no display available (set DISPLAY, or run it under Xvfb: xvfb-run runica)";
+
+// BIOS scan codes of the letter keys, for Ctrl+A..Ctrl+Z.
+constexpr std::uint8_t kLetterScan[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
+                                          49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+
+// The keys that give no text: {character, scan code}.
+bool SpecialKey(SDL_Keycode sym, Uint16 mod, Keyboard::Key& key) {
+  const bool numLock = (mod & KMOD_NUM) != 0;
+  switch (sym) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: key = {13, 28}; return true;
+    case SDLK_ESCAPE: key = {27, 1}; return true;
+    case SDLK_BACKSPACE: key = {8, 14}; return true;
+    case SDLK_TAB: key = (mod & KMOD_SHIFT) ? Keyboard::Key{0, 15} : Keyboard::Key{9, 15}; return true;
+    case SDLK_UP: key = {0, 72}; return true;
+    case SDLK_DOWN: key = {0, 80}; return true;
+    case SDLK_LEFT: key = {0, 75}; return true;
+    case SDLK_RIGHT: key = {0, 77}; return true;
+    case SDLK_HOME: key = {0, 71}; return true;
+    case SDLK_END: key = {0, 79}; return true;
+    case SDLK_PAGEUP: key = {0, 73}; return true;
+    case SDLK_PAGEDOWN: key = {0, 81}; return true;
+    case SDLK_INSERT: key = {0, 82}; return true;
+    case SDLK_DELETE: key = {0, 83}; return true;
+    case SDLK_F11: key = {0, 133}; return true;
+    case SDLK_F12: key = {0, 134}; return true;
+    default: break;
+  }
+  if (sym >= SDLK_F1 && sym <= SDLK_F10) {
+    key = {0, static_cast<std::uint8_t>(59 + (sym - SDLK_F1))};
+    return true;
+  }
+  // The keypad's cursor keys while Num Lock is off; with it on they type digits.
+  if (!numLock) {
+    switch (sym) {
+      case SDLK_KP_7: key = {0, 71}; return true;
+      case SDLK_KP_8: key = {0, 72}; return true;
+      case SDLK_KP_9: key = {0, 73}; return true;
+      case SDLK_KP_4: key = {0, 75}; return true;
+      case SDLK_KP_6: key = {0, 77}; return true;
+      case SDLK_KP_1: key = {0, 79}; return true;
+      case SDLK_KP_2: key = {0, 80}; return true;
+      case SDLK_KP_3: key = {0, 81}; return true;
+      case SDLK_KP_0: key = {0, 82}; return true;
+      case SDLK_KP_PERIOD: key = {0, 83}; return true;
+      default: break;
+    }
+  }
+  return false;
+}
+
+std::uint64_t NowUs() {
+  return SDL_GetPerformanceCounter() * 1000000u / SDL_GetPerformanceFrequency();
+}
+
+int CeilDiv(long long a, long long b) { return static_cast<int>((a + b - 1) / b); }
+
+}  // namespace
+
+Area PictureArea(int width, int height) {
+  Area a;
+  width = std::max(width, 1);
+  height = std::max(height, 1);
+  if (static_cast<long long>(width) * 3 >= static_cast<long long>(height) * 4) {
+    a.h = height;
+    a.w = std::max(height * 4 / 3, 1);
+  } else {
+    a.w = width;
+    a.h = std::max(width * 3 / 4, 1);
+  }
+  a.x = (width - a.w) / 2;
+  a.y = (height - a.h) / 2;
+  return a;
+}
+
+void ToDriver(const Area& area, int wx, int wy, int& x, int& y) {
+  const long long dx = std::clamp(wx - area.x, 0, area.w - 1);
+  const long long dy = std::clamp(wy - area.y, 0, area.h - 1);
+  x = std::clamp(static_cast<int>(dx * kDriverWidth / area.w), 0, MouseDriver::kMaxX);
+  y = std::clamp(static_cast<int>(dy * kDriverHeight / area.h), 0, MouseDriver::kMaxY);
+}
+
+void FromDriver(const Area& area, int x, int y, int& wx, int& wy) {
+  // The window pixels that map to x run from the first to the last; take the middle one.
+  auto middle = [](int v, int span, int units) {
+    const int first = CeilDiv(static_cast<long long>(v) * span, units);
+    const int last = std::max(first, CeilDiv(static_cast<long long>(v + 1) * span, units) - 1);
+    return std::min((first + last) / 2, span - 1);
+  };
+  wx = area.x + middle(std::clamp(x, 0, MouseDriver::kMaxX), area.w, kDriverWidth);
+  wy = area.y + middle(std::clamp(y, 0, MouseDriver::kMaxY), area.h, kDriverHeight);
+}
+
+Host::~Host() { Close(); }
+
+bool Host::Open(std::string& error) {
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Runica");
+  // Unless the user names a video driver, only a real display will do: SDL would otherwise
+  // fall back to an off-screen window that nobody can see.
+  if (std::getenv("SDL_VIDEODRIVER") == nullptr) {
+    std::string drivers;
+    if (const char* d = std::getenv("DISPLAY"); d != nullptr && *d != '\0') drivers = "x11";
+    if (const char* d = std::getenv("WAYLAND_DISPLAY"); d != nullptr && *d != '\0') {
+      drivers += drivers.empty() ? "wayland" : ",wayland";
+    }
+    if (drivers.empty()) {
+      error = kNoDisplay;
+      return false;
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+  }
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    error = kNoDisplay;
+    return false;
+  }
+  videoUp_ = true;
+  window_ = SDL_CreateWindow("Runica", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kDefaultWidth,
+                             kDefaultHeight, SDL_WINDOW_RESIZABLE);
+  if (window_ == nullptr) {
+    error = kNoDisplay;
+    Close();
+    return false;
+  }
+  SDL_SetWindowMinimumSize(window_, 320, 240);
+  renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (renderer_ != nullptr) {
+    graphicsTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                         Platform::ScreenImage::kGraphicsWidth, Platform::ScreenImage::kGraphicsHeight);
+    textTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                     Platform::ScreenImage::kTextWidth, Platform::ScreenImage::kTextHeight);
+  }
+  if (renderer_ == nullptr || graphicsTexture_ == nullptr || textTexture_ == nullptr) {
+    error = std::string("runica: cannot draw in the window: ") + SDL_GetError();
+    Close();
+    return false;
+  }
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderPresent(renderer_);
+  SDL_ShowCursor(SDL_DISABLE);
+  SDL_StartTextInput();
+  Platform::ScreenImage::LoadTextFont();
+
+  // Without a sound device the program runs silent.
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+    SDL_AudioSpec want{};
+    SDL_AudioSpec have{};
+    want.freq = 44100;
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples = 512;
+    want.callback = &Host::AudioCallback;
+    want.userdata = this;
+    audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    if (audio_ != 0) {
+      sampleRate_ = have.freq > 0 ? have.freq : 44100;
+      SDL_PauseAudioDevice(audio_, 0);
+    } else {
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+  }
+
+  if (const char* tracePath = std::getenv("RUNICA_TRACE_LATENCY"); tracePath != nullptr && *tracePath != '\0') {
+    trace_ = std::fopen(tracePath, "w");
+  }
+  needPresent_ = true;
+  return true;
+}
+
+void Host::Close() {
+  if (audio_ != 0) {
+    SDL_CloseAudioDevice(audio_);
+    audio_ = 0;
+  }
+  if (graphicsTexture_ != nullptr) SDL_DestroyTexture(graphicsTexture_);
+  if (textTexture_ != nullptr) SDL_DestroyTexture(textTexture_);
+  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  graphicsTexture_ = textTexture_ = nullptr;
+  renderer_ = nullptr;
+  window_ = nullptr;
+  if (videoUp_) {
+    SDL_Quit();
+    videoUp_ = false;
+  }
+  if (trace_ != nullptr) {
+    std::fclose(trace_);
+    trace_ = nullptr;
+  }
+}
+
+void Host::MousePolled() {
+  const bool events = Pump(0);
+  const bool shown = PresentIfChanged();
+  if (!events && !shown) Pump(kIdleWaitMs);
+}
+
+void Host::KeyTested() {
+  Pump(0);
+  PresentIfChanged();
+}
+
+void Host::KeyboardEmpty() {
+  breakPressed_ = false;
+  for (;;) {
+    PresentIfChanged();
+    if (Keyboard::Buffered() > 0 || breakPressed_) return;
+    Pump(Display::InGraphicsMode() ? kLongestWaitMs : UntilNextPhase());
+  }
+}
+
+void Host::Delay(std::uint32_t ms) {
+  const std::uint64_t deadline = SDL_GetTicks64() + ms;
+  for (;;) {
+    PresentIfChanged();
+    const std::uint64_t now = SDL_GetTicks64();
+    if (now >= deadline) {
+      Pump(0);
+      return;
+    }
+    std::uint32_t wait = static_cast<std::uint32_t>(std::min<std::uint64_t>(deadline - now, kLongestWaitMs));
+    if (!Display::InGraphicsMode()) wait = std::min(wait, UntilNextPhase());
+    Pump(wait);
+  }
+}
+
+void Host::Tone(std::uint32_t hz) { toneHz_.store(hz, std::memory_order_relaxed); }
+
+void Host::ModeSet(std::uint8_t) { needPresent_ = true; }
+
+void Host::PointerMoved(int x, int y) {
+  // The host pointer follows only while it is over the window; elsewhere it is the user's.
+  if (window_ == nullptr || SDL_GetMouseFocus() != window_) return;
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  FromDriver(PictureArea(w, h), x, y, warpX_, warpY_);
+  warpPending_ = true;
+  SDL_WarpMouseInWindow(window_, warpX_, warpY_);
+}
+
+bool Host::Pump(std::uint32_t waitMs) {
+  bool any = false;
+  SDL_Event e;
+  if (waitMs == 0) {
+    SDL_PumpEvents();
+  } else if (SDL_WaitEventTimeout(&e, static_cast<int>(waitMs)) != 0) {
+    Handle(e);
+    any = true;
+  }
+  // Whatever else the pump brought in, without pumping again for each event.
+  while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+    Handle(e);
+    any = true;
+  }
+  if (quitRequested_) Platform::Runtime::Halt(255);
+  return any;
+}
+
+void Host::Handle(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_QUIT:
+      quitRequested_ = true;
+      break;
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_CLOSE: quitRequested_ = true; break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED: needPresent_ = true; break;
+        default: break;
+      }
+      break;
+    case SDL_MOUSEMOTION:
+      if (warpPending_ && e.motion.x == warpX_ && e.motion.y == warpY_) {
+        warpPending_ = false;  // the echo of our own warp: the driver is already there
+        break;
+      }
+      warpPending_ = false;
+      PointerAt(e.motion.x, e.motion.y);
+      InputArrived();
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      const int button = e.button.button == SDL_BUTTON_LEFT ? 0 : (e.button.button == SDL_BUTTON_RIGHT ? 1 : -1);
+      if (button < 0) break;
+      PointerAt(e.button.x, e.button.y);
+      if (e.type == SDL_MOUSEBUTTONDOWN) MouseDriver::Press(button);
+      MouseDriver::SetButtonDown(button, e.type == SDL_MOUSEBUTTONDOWN);
+      InputArrived();
+      break;
+    }
+    case SDL_TEXTINPUT:
+      Text(e.text.text);
+      break;
+    case SDL_KEYDOWN:
+      KeyDown(e.key);
+      break;
+    default:
+      break;
+  }
+}
+
+void Host::KeyDown(const SDL_KeyboardEvent& key) {
+  const SDL_Keycode sym = key.keysym.sym;
+  const Uint16 mod = key.keysym.mod;
+  const bool alt = (mod & KMOD_ALT) != 0;
+  const bool ctrl = (mod & KMOD_CTRL) != 0;
+  if (alt && (sym == SDLK_RETURN || sym == SDLK_KP_ENTER)) {
+    if (key.repeat == 0) {
+      const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+      SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+      needPresent_ = true;
+    }
+    return;
+  }
+  if (ctrl && (sym == SDLK_PAUSE || key.keysym.scancode == SDL_SCANCODE_PAUSE)) {
+    Keyboard::Break();
+    breakPressed_ = true;
+    InputArrived();
+    return;
+  }
+  Keyboard::Key k;
+  if (ctrl && !alt && sym >= SDLK_a && sym <= SDLK_z) {
+    const int letter = sym - SDLK_a;
+    k = {static_cast<std::uint8_t>(letter + 1), kLetterScan[letter]};
+  } else if (!SpecialKey(sym, mod, k)) {
+    return;  // a key that types a character arrives as text
+  }
+  Keyboard::Push(k);
+  InputArrived();
+}
+
+void Host::Text(const char* utf8) {
+  for (char32_t c : Cp437::DecodeUtf8(utf8)) {
+    if (const std::uint8_t pc = Cp437::FromUnicode(c); pc != 0) {
+      Keyboard::Push({pc, 0});
+      InputArrived();
+    }
+  }
+}
+
+void Host::PointerAt(int wx, int wy) {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  int x = 0, y = 0;
+  ToDriver(PictureArea(w, h), wx, wy, x, y);
+  MouseDriver::Move(x, y);
+}
+
+void Host::InputArrived() {
+  if (trace_ == nullptr) return;
+  const std::uint64_t now = NowUs();
+  if (!inputPending_ || now - inputAt_ > kStaleInputUs) {
+    inputPending_ = true;
+    inputAt_ = now;
+  }
+}
+
+std::uint32_t Host::UntilNextPhase() const {
+  const std::uint64_t now = SDL_GetTicks64();
+  const std::uint64_t untilBlink = kBlinkTurnMs - now % kBlinkTurnMs;
+  const std::uint64_t untilCursor = kCursorTurnMs - now % kCursorTurnMs;
+  return static_cast<std::uint32_t>(std::min(untilBlink, untilCursor)) + 1;
+}
+
+bool Host::PresentIfChanged() {
+  if (renderer_ == nullptr) return false;
+  const std::uint64_t now = SDL_GetTicks64();
+  const bool blinkOn = (now / kBlinkTurnMs) % 2 == 0;
+  const bool cursorOn = (now / kCursorTurnMs) % 2 == 0;
+  const std::uint8_t mode = Display::VideoModeByte();
+  bool changed = needPresent_ || mode != shownMode_;
+  if (Display::InGraphicsMode()) {
+    const auto& colours = Platform::ColourTable::Entries();
+    changed = changed || std::memcmp(shownGraphics_.data(), Display::Graphics(), shownGraphics_.size()) != 0 ||
+              std::memcmp(shownColours_.data(), colours.data(), colours.size()) != 0;
+    if (!changed) return false;
+    std::memcpy(shownGraphics_.data(), Display::Graphics(), shownGraphics_.size());
+    shownColours_ = colours;
+  } else {
+    const std::uint8_t* text = Display::TextMemory(Display::ShownTextSegment());
+    if (text == nullptr) return false;
+    const bool cursor = Display::CursorVisible();
+    bool blinking = false;
+    for (std::size_t i = 1; i < shownText_.size() && !blinking; i += 2) blinking = (text[i] & 0x80) != 0;
+    changed = changed || std::memcmp(shownText_.data(), text, shownText_.size()) != 0 ||
+              cursor != shownCursor_ ||
+              (cursor && (Display::CursorColumn() != shownCursorColumn_ || Display::CursorRow() != shownCursorRow_ ||
+                          cursorOn != shownCursorOn_)) ||
+              (blinking && blinkOn != shownBlinkOn_);
+    if (!changed) return false;
+    std::memcpy(shownText_.data(), text, shownText_.size());
+    shownCursor_ = cursor;
+    shownCursorColumn_ = Display::CursorColumn();
+    shownCursorRow_ = Display::CursorRow();
+  }
+  shownMode_ = mode;
+  shownBlinkOn_ = blinkOn;
+  shownCursorOn_ = cursorOn;
+  needPresent_ = false;
+  Present(blinkOn, cursorOn);
+  return true;
+}
+
+void Host::Present(bool blinkOn, bool cursorOn) {
+  Platform::ScreenImage::Render(image_, blinkOn, cursorOn);
+  SDL_Texture* texture =
+      image_.width == Platform::ScreenImage::kGraphicsWidth ? graphicsTexture_ : textTexture_;
+  SDL_UpdateTexture(texture, nullptr, image_.pixels.data(), image_.width * 4);
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  const Area area = PictureArea(w, h);
+  const SDL_Rect target{area.x, area.y, area.w, area.h};
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, texture, nullptr, &target);
+  SDL_RenderPresent(renderer_);
+  if (trace_ != nullptr && inputPending_) {
+    const std::uint64_t now = NowUs();
+    if (now - inputAt_ <= kStaleInputUs) {
+      std::fprintf(trace_, "%llu %llu\n", static_cast<unsigned long long>(inputAt_),
+                   static_cast<unsigned long long>(now));
+    }
+    inputPending_ = false;
+  }
+}
+
+void Host::AudioCallback(void* self, Uint8* stream, int len) {
+  auto* host = static_cast<Host*>(self);
+  auto* samples = reinterpret_cast<Sint16*>(stream);
+  const int count = len / static_cast<int>(sizeof(Sint16));
+  const std::uint32_t hz = host->toneHz_.load(std::memory_order_relaxed);
+  if (hz == 0 || hz * 2 > static_cast<std::uint32_t>(host->sampleRate_)) {
+    std::memset(stream, 0, static_cast<std::size_t>(len));
+    host->phase_ = 0;
+    return;
+  }
+  const double step = static_cast<double>(hz) / host->sampleRate_;
+  for (int i = 0; i < count; ++i) {
+    samples[i] = host->phase_ < 0.5 ? kToneAmplitude : static_cast<Sint16>(-kToneAmplitude);
+    host->phase_ += step;
+    if (host->phase_ >= 1.0) host->phase_ -= 1.0;
+  }
+}
+
+}  // namespace SdlHost
