@@ -86,7 +86,7 @@ void DeleteEntry() {
   int status;
   {
     Dos::UncheckedIO unchecked;
-    Dos::Assign(DelFile, Short(Path + name));
+    Dos::Assign(DelFile, Path + name);
     Dos::Erase(DelFile);
     status = Dos::IOResult();
   }
@@ -186,7 +186,7 @@ void ShowFiles(std::uint8_t TopPos, std::uint8_t CurPos) {
   for (int r = 1; r <= 20; ++r) {
     const int i = TopPos + r - 1;
     if (IsEndMarker(i)) {
-      if (i <= kListSlots) Bot = static_cast<std::int16_t>(i);
+      if (i >= 1 && i <= kListSlots) Bot = static_cast<std::int16_t>(i);
       return;
     }
     const std::uint8_t att = FileList.Att[i];

@@ -133,7 +133,7 @@ TEST_F(WithPicture, YesStoresTheBoxedPixelsAndNoStoresNothing) {
     SCOPED_TRACE(answer);
     const bool yes = answer[0] == 'y';
     const auto r = Run("move 60 70\nkey A\nshot prompt\nkey " + std::string(answer) + "\nidle 1\nshot after\n" +
-                       SaveAs("FONT"));
+                       SaveAs(yes ? "YES" : "NO"));
     const Bytes font = dir.Read("SMALL.FON");
     ExpectRows(ReadVgaShot(dir, "prompt"), Prompt(font, 'A', 10, 10, 60, 70, true));
     Canvas after(font);
@@ -144,7 +144,7 @@ TEST_F(WithPicture, YesStoresTheBoxedPixelsAndNoStoresNothing) {
     // The capture's tone and pause come before SAVE's own.
     EXPECT_EQ(LogCount(r, "tone 200"), yes ? 2 : 1);
     EXPECT_EQ(LogCount(r, "delay 1500"), yes ? 2 : 1);
-    const Bytes file = dir.Read("FONT");
+    const Bytes file = dir.Read(yes ? "YES" : "NO");
     ASSERT_EQ(file.size(), 6200u);
     for (std::size_t k = 0; k < file.size(); ++k) {
       const int cell = static_cast<int>(k / 100), i = static_cast<int>(k % 100 / 10) + 1, j = static_cast<int>(k % 10) + 1;

@@ -568,6 +568,28 @@ TEST_F(DosFiles, RewriteReplacesTheFileWholeOrNotAtAll) {
     EXPECT_EQ(Slurp("FONT.FNT"), "old font bytes") << budget;
     EXPECT_EQ(HostNames(""), (Names{"CWD", "FONT.FNT"})) << budget;
   }
+  // A failure the caller already took, or a short write it counted itself, still keeps
+  // the old file, and Close says so.
+  for (bool counted : {false, true}) {
+    int written = -1, closed = -1;
+    RunDos([&] {
+      Dos::UncheckedIO quiet;
+      Dos::File f;
+      Dos::Assign(f, "FONT.FNT");
+      Dos::Rewrite(f, 1);
+      Dos::InjectWriteFailureAfter(3);
+      std::uint16_t got = 0;
+      const std::string bytes = "abcdef";
+      Dos::BlockWrite(f, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), 6), 6, counted ? &got : nullptr);
+      written = counted ? got : Dos::IOResult();
+      Dos::Close(f);
+      closed = Dos::IOResult();
+    });
+    EXPECT_EQ(written, counted ? 3 : 101);
+    EXPECT_EQ(closed, 101);
+    EXPECT_EQ(Slurp("FONT.FNT"), "old font bytes");
+    EXPECT_EQ(HostNames(""), (Names{"CWD", "FONT.FNT"}));
+  }
   // A run that ends while the file is being written leaves no temporary file either.
   EXPECT_EQ(RunDos([] {
               Dos::File f;

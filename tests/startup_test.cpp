@@ -3,8 +3,14 @@
 
 #include <filesystem>
 
+#include "app/lettering.h"
+#include "app/runica5.h"
+#include "platform/core/display.h"
+#include "platform/core/machine.h"
+#include "platform/core/runtime.h"
 #include "scripts/app_fixtures.h"
 #include "support/script_run.h"
+#include "vga/vidro2.h"
 
 namespace {
 
@@ -94,6 +100,42 @@ TEST(Startup, DataFileAndMemoryFailures) {
           << r.stderrText;
     }
   }
+}
+
+// The program never letters a character without a glyph; one that reaches WriteText leaves
+// a blank and reads nothing outside the font.
+TEST(Lettering, CharactersWithoutAGlyphLeaveABlank) {
+  struct Quiet final : Platform::Host {
+    void MousePolled() override {}
+    void KeyboardEmpty() override { Platform::Runtime::Halt(255); }
+    void KeyTested() override {}
+    void Delay(std::uint32_t) override {}
+    void Tone(std::uint32_t) override {}
+    void ModeSet(std::uint8_t) override {}
+    void PointerMoved(int, int) override {}
+  } host;
+  ScratchDir dir;
+  dir.AddDemoFiles();
+  const std::string text = std::string("A") + char(94) + "A" + char(127) + char(-1) + "]";
+  Bytes shown;
+  const auto back = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  const auto result = Platform::RunProgram(host, {}, [&] {
+    Vidro2::Init();
+    Runica5::Setup();
+    Runica5::WriteText(10, 20, text, Vidro2::VGA);
+    shown.assign(Platform::Display::Graphics(), Platform::Display::Graphics() + 64000);
+  });
+  std::filesystem::current_path(back);
+  EXPECT_EQ(result.exitCode, 0) << result.errorMessage;
+
+  Canvas want(dir.Read("SMALL.FON"));
+  want.Letter(10, 20, "A");
+  want.Letter(22, 20, "A");
+  want.Letter(40, 20, "]");
+  TestSupport::VgaShot shot;
+  shot.pixels = shown;
+  ExpectRows(shot, want);
 }
 
 }  // namespace

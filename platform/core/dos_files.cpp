@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdlib>
 #include <ctime>
+#include <random>
 #include <vector>
 
 #include "platform/core/dos_names.h"
@@ -315,7 +316,10 @@ int Release(File& f, bool commit) {
   int code = 0;
   const int fd = Descriptor(f);
   if (f.creating) {
-    commit = commit && !f.failed;
+    if (commit && f.failed) {
+      code = kWriteFailed;   // a write fell short earlier: the target stays as it was
+      commit = false;
+    }
     if (commit && ::fsync(fd) != 0) code = kWriteFailed;
     if (::close(fd) != 0 && code == 0) code = kWriteFailed;
     if (commit && code == 0 && ::rename(f.tempPath.c_str(), f.hostPath.c_str()) != 0) {
@@ -360,16 +364,33 @@ bool OpenSlotFree(const std::source_location& where) {
   return false;
 }
 
+// A new hidden file in `dir` with a name no other file has, for a Rewrite to fill.
+int CreateTemporary(const std::string& dir, std::string& path) {
+  static std::mt19937 random{std::random_device{}()};
+  static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    path = dir + kTempPrefix;
+    for (int i = 0; i < 6; ++i) path += kLetters[random() % (sizeof kLetters - 1)];
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
 bool ValidCreateName(std::string_view name) {
   return name.size() <= kHostNameMax && name.find_first_of(std::string_view("*?<>|\"\0", 7)) == std::string_view::npos;
 }
 
 // ---- directory search -----------------------------------------------------------------
 
+// DOS packed date and time: date in the high word (years from 1980, month, day), time in
+// the low word (hours, minutes, seconds / 2). Times outside 1980..2107 are pinned to an end.
 std::uint32_t PackTime(time_t t) {
+  constexpr std::uint32_t kFirst = (1u << 21) | (1u << 16);   // 1980-01-01 00:00:00
+  constexpr std::uint32_t kLast = (127u << 25) | (12u << 21) | (31u << 16) | (23u << 11) | (59u << 5) | 29u;
   std::tm tm {};
-  if (::localtime_r(&t, &tm) == nullptr || tm.tm_year < 80) return (0u << 25) | (1u << 21) | (1u << 16);
-  if (tm.tm_year > 207) return (127u << 25) | (12u << 21) | (31u << 16) | (23u << 11) | (59u << 5) | 29u;
+  if (::localtime_r(&t, &tm) == nullptr || tm.tm_year < 80) return kFirst;
+  if (tm.tm_year > 207) return kLast;
   const auto date = static_cast<std::uint32_t>(((tm.tm_year - 80) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
   const auto time = static_cast<std::uint32_t>((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2));
   return (date << 16) | time;
@@ -492,21 +513,19 @@ void Rewrite(File& f, std::uint16_t recSize, std::source_location where) {
   if (ReadOnly(dirStat)) return Fail(kAccessDenied, where);
   if (!OpenSlotFree(where)) return;
 
-  std::string temp = dir + kTempPrefix + "XXXXXX";
-  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  std::string temp;
+  const int fd = CreateTemporary(dir, temp);
   if (fd < 0) {
     return Fail(errno == EMFILE || errno == ENFILE ? kTooManyOpenFiles
                 : errno == ENOENT || errno == ENOTDIR ? kPathNotFound
                                                       : kAccessDenied,
                 where);
   }
+  // A replaced file keeps its permissions (and, where we may, its owner); a new one gets
+  // what the umask leaves of 0666, applied by the create itself.
   if (t.exists) {
-    ::fchmod(fd, old.mode & 07777 & ~static_cast<mode_t>(S_ISUID | S_ISGID));
+    ::fchmod(fd, old.mode & 0777);
     if (::geteuid() == 0) (void)::fchown(fd, old.uid, old.gid);
-  } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
   }
   f.handle = Register(fd, temp);
   f.recSize = RecordSize(recSize);

@@ -40,6 +40,7 @@ struct File {
   Access access = Access::ReadWrite;
   bool creating = false;     // opened by Rewrite: written to a temporary file beside the target
   bool failed = false;       // an operation on it failed; Close then keeps the target as it was
+                             // and reports 101
   std::string hostPath;      // the resolved target
   std::string tempPath;      // the temporary file of a Rewrite
 };
@@ -51,8 +52,8 @@ void SetHostRoot(std::string_view root);   // where "C:\" lies; "/" unless a tes
 // Failures end the program through the run-time error path with the DOS number, unless an
 // UncheckedIO is alive: then the first failure is kept as the status, later operations are
 // skipped (Close still releases its file) until IOResult takes the status. A status left
-// pending when the last UncheckedIO ends fails the next checked operation.
-// The error message names the caller's line: `where` is filled in at the call.
+// pending when the last UncheckedIO ends fails the next checked operation. The `where`
+// of each operation is its caller, so that the error message names the caller's line.
 class UncheckedIO {
  public:
   UncheckedIO();

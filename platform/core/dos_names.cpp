@@ -93,16 +93,11 @@ std::vector<std::string> ShortNames(const std::vector<std::string>& hostNames) {
   std::vector<std::string> out(n);
   std::unordered_set<std::string> taken;
 
-  // Short names keep themselves. Of case twins ("readme.txt", "README.TXT") the one already
-  // in upper case keeps the name, else the first in byte order; the others get aliases.
+  // Short names keep themselves. Of case twins ("readme.txt", "README.TXT") the first in
+  // byte order keeps the name, which is the one already in upper case when there is one;
+  // the others get aliases.
   for (std::size_t i = 0; i < n; ++i) {
-    if (IsShortName(hostNames[i]) && Upper(hostNames[i]) == hostNames[i]) {
-      out[i] = hostNames[i];
-      taken.insert(out[i]);
-    }
-  }
-  for (std::size_t i = 0; i < n; ++i) {
-    if (!out[i].empty() || !IsShortName(hostNames[i])) continue;
+    if (!IsShortName(hostNames[i])) continue;
     std::string upper = Upper(hostNames[i]);
     if (taken.insert(upper).second) out[i] = std::move(upper);
   }

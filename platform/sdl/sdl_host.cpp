@@ -270,9 +270,16 @@ void Host::ModeSet(std::uint8_t) { needPresent_ = true; }
 
 void Host::PointerMoved(int x, int y) {
   // The host pointer follows only while it is over the window; elsewhere it is the user's.
-  if (window_ == nullptr || SDL_GetMouseFocus() != window_) return;
+  // The window may not have heard yet that the pointer is over it, so ask where it is.
+  if (window_ == nullptr) return;
   int w = 0, h = 0;
   SDL_GetWindowSize(window_, &w, &h);
+  if (SDL_GetMouseFocus() != window_) {
+    int px = 0, py = 0, left = 0, top = 0;
+    SDL_GetGlobalMouseState(&px, &py);
+    SDL_GetWindowPosition(window_, &left, &top);
+    if (px < left || py < top || px >= left + w || py >= top + h) return;
+  }
   FromDriver(PictureArea(w, h), x, y, warpX_, warpY_);
   warpPending_ = true;
   SDL_WarpMouseInWindow(window_, warpX_, warpY_);
