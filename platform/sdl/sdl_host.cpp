@@ -2,6 +2,7 @@
 #include "platform/sdl/sdl_host.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -89,6 +90,22 @@ std::uint64_t NowUs() {
 }
 
 int CeilDiv(long long a, long long b) { return static_cast<int>((a + b - 1) / b); }
+
+// True when the kernel knows no sound card. ALSA then has nothing to play on and only fills
+// standard error with complaints while SDL tries it; a sound server may still be there.
+bool NoSoundCards() {
+  std::FILE* cards = std::fopen("/proc/asound/cards", "r");
+  if (cards == nullptr) return true;
+  char line[256];
+  bool found = false;
+  while (!found && std::fgets(line, sizeof line, cards) != nullptr) {
+    const char* p = line;
+    while (*p == ' ') ++p;
+    found = *p >= '0' && *p <= '9';
+  }
+  std::fclose(cards);
+  return !found;
+}
 
 }  // namespace
 
@@ -179,9 +196,15 @@ bool Host::Open(std::string& error) {
   SDL_RenderPresent(renderer_);
   SDL_ShowCursor(SDL_DISABLE);
   SDL_StartTextInput();
-  Platform::ScreenImage::LoadTextFont();
+  if (!Platform::ScreenImage::LoadTextFont()) {
+    std::fprintf(stderr, "runica: cannot read the text font %s (install console-data); text screens show no characters\n",
+                 RUNICA_TEXT_FONT);
+  }
 
   // Without a sound device the program runs silent.
+  if (std::getenv("SDL_AUDIODRIVER") == nullptr && NoSoundCards()) {
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "pulseaudio,pipewire");
+  }
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
     SDL_AudioSpec want{};
     SDL_AudioSpec have{};

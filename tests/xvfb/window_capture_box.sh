@@ -18,6 +18,12 @@ find_picture
 # The first pass draws the box with its top-left corner at (40, 50).
 expect_colours 10 "box at its start place" "45 50 $BLUE" "40 55 $BLUE" "45 55 $BLACK"
 
+# The capture loop put the mouse at driver (80, 50); the host pointer, which starts over the
+# window, went to a place that maps back to exactly that position.
+eval "$(xdotool getmouselocation --shell)"
+[ $(((X - PIC_X) * 640 / PIC_W)) = 80 ] && [ $(((Y - PIC_Y) * 200 / PIC_H)) = 50 ] ||
+  fail "the pointer went to ($X, $Y), not onto driver position (80, 50)"
+
 # The pointer over display pixel (150, 80): the outline runs from (150, 80) to (161, 91).
 point_at 150 80
 expect_colours 5 "box under the pointer" \
@@ -27,6 +33,13 @@ expect_colours 5 "box under the pointer" \
 xdotool windowfocus "$WINDOW"
 xdotool key Tab grave
 expect_colours 5 "box grown to 11x11" "155 92 $BLUE" "162 85 $BLUE" "155 91 $BLACK" "161 85 $BLACK"
+
+# A window of an odd size: the picture is letterboxed and the pointer still maps onto it.
+xdotool windowsize "$WINDOW" 701 533
+sleep 0.3
+find_picture
+point_at 200 120
+expect_colours 5 "box under the pointer in a 701x533 window" "205 120 $BLUE" "200 125 $BLUE" "205 125 $BLACK"
 
 kill -TERM "$RUNICA_PID"
 wait_runica 10

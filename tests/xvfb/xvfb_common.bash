@@ -27,31 +27,28 @@ need_tools() {
   done
 }
 
-# Starts Xvfb on a free display and exports DISPLAY; everything is torn down on exit.
+# Starts Xvfb on a display it finds free itself and exports DISPLAY; everything is torn
+# down on exit.
 start_xvfb() {
   WORK=$(mktemp -d)
   XVFB_PID=
   RUNICA_PID=
   trap cleanup EXIT
-  local n tries=0
-  while :; do
-    n=$((99 + RANDOM % 400))
-    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || break
-    tries=$((tries + 1))
-    [ $tries -lt 50 ] || fail "no free X display number"
-  done
-  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
   XVFB_PID=$!
-  export DISPLAY=":$n"
-  unset WAYLAND_DISPLAY
-  local i
-  for i in $(seq 50); do
-    xdotool getmouselocation >/dev/null 2>&1 && return 0
+  local i n=
+  for i in $(seq 100); do
+    n=$(head -n 1 "$WORK/display" 2>/dev/null)
+    [ -n "$n" ] && break
     kill -0 "$XVFB_PID" 2>/dev/null || break
     sleep 0.1
   done
-  cat "$WORK/xvfb.log" >&2
-  fail "Xvfb did not start on $DISPLAY"
+  if [ -z "$n" ]; then
+    cat "$WORK/xvfb.log" >&2
+    fail "Xvfb did not start"
+  fi
+  export DISPLAY=":$n"
+  unset WAYLAND_DISPLAY
 }
 
 cleanup() {
@@ -103,10 +100,18 @@ find_picture() {
   PIC_Y=$((Y + (HEIGHT - PIC_H) / 2))
 }
 
+# The middle of the screen pixels that map to driver unit v of `units` across `span` pixels.
+middle_of() {
+  local v=$1 span=$2 units=$3
+  local first=$(((v * span + units - 1) / units)) last=$((((v + 1) * span + units - 1) / units - 1))
+  [ $last -ge $first ] || last=$first
+  echo $(((first + last) / 2))
+}
+
 # Moves the pointer onto display pixel (x, y) of mode 13h: driver position (2x, y).
 point_at() {
   local x=$1 y=$2
-  xdotool mousemove $((PIC_X + (4 * x + 1) * PIC_W / 1280)) $((PIC_Y + (2 * y + 1) * PIC_H / 400))
+  xdotool mousemove $((PIC_X + $(middle_of $((2 * x)) "$PIC_W" 640))) $((PIC_Y + $(middle_of "$y" "$PIC_H" 200)))
 }
 
 # Takes a screenshot of the whole screen as raw RGB in $WORK/shot.rgb.
