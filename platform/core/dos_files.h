@@ -86,6 +86,8 @@ void Close(File& f, std::source_location where = std::source_location::current()
 void Erase(File& f, std::source_location where = std::source_location::current());
 
 // Directory search. Patterns use "*" and "?" over 8.3 names and are cut to 79 characters.
+// A directory that does not exist, lies on another drive or cannot be read gives no
+// entries and status 3.
 // FindFirst reads the directory once; FindNext walks what it found.
 struct SearchHits;
 struct SearchRec {
