@@ -20,6 +20,7 @@
 #include "platform/core/dos_files.h"
 #include "platform/core/machine.h"
 #include "platform/core/runtime.h"
+#include "support/quiet_host.h"
 #include "support/script_run.h"
 
 namespace {
@@ -27,16 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace Dos = Platform::Dos;
 
-class QuietHost final : public Platform::Host {
- public:
-  void MousePolled() override {}
-  void KeyboardEmpty() override { Platform::Runtime::Halt(255); }
-  void KeyTested() override {}
-  void Delay(std::uint32_t) override {}
-  void Tone(std::uint32_t) override {}
-  void ModeSet(std::uint8_t) override {}
-  void PointerMoved(int, int) override {}
-};
+using TestSupport::QuietHost;
 
 Platform::RunResult RunChecked(const std::function<void()>& program) {
   QuietHost host;

@@ -14,6 +14,7 @@
 #include "platform/core/host.h"
 #include "platform/core/machine.h"
 #include "platform/core/runtime.h"
+#include "support/quiet_host.h"
 #include "vga/vidro2.h"
 
 namespace {
@@ -22,16 +23,7 @@ using namespace Vidro2;
 using Pixel = std::pair<int, int>;   // (column, row)
 using PixelSet = std::set<Pixel>;
 
-class QuietHost : public Platform::Host {
- public:
-  void MousePolled() override {}
-  void KeyboardEmpty() override { Platform::Runtime::Halt(255); }
-  void KeyTested() override {}
-  void Delay(std::uint32_t) override {}
-  void Tone(std::uint32_t) override {}
-  void ModeSet(std::uint8_t) override {}
-  void PointerMoved(int, int) override {}
-};
+using TestSupport::QuietHost;
 
 void OnPC(const std::function<void()>& body) {
   QuietHost host;

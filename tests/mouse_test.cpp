@@ -14,21 +14,14 @@
 #include "platform/core/mouse_driver.h"
 #include "platform/core/runtime.h"
 
+#include "support/quiet_host.h"
+
 namespace {
 
 namespace Driver = Platform::MouseDriver;
 namespace Runtime = Platform::Runtime;
 
-class QuietHost : public Platform::Host {
- public:
-  void MousePolled() override {}
-  void KeyboardEmpty() override { Runtime::Halt(255); }
-  void KeyTested() override {}
-  void Delay(std::uint32_t) override {}
-  void Tone(std::uint32_t) override {}
-  void ModeSet(std::uint8_t) override {}
-  void PointerMoved(int, int) override {}
-};
+using TestSupport::QuietHost;
 
 Platform::RunResult OnPC(const std::function<void()>& body, bool mouse = true) {
   QuietHost host;

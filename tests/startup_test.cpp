@@ -9,6 +9,7 @@
 #include "platform/core/machine.h"
 #include "platform/core/runtime.h"
 #include "scripts/app_fixtures.h"
+#include "support/quiet_host.h"
 #include "support/script_run.h"
 #include "vga/vidro2.h"
 
@@ -105,15 +106,7 @@ TEST(Startup, DataFileAndMemoryFailures) {
 // The program never letters a character without a glyph; one that reaches WriteText leaves
 // a blank and reads nothing outside the font.
 TEST(Lettering, CharactersWithoutAGlyphLeaveABlank) {
-  struct Quiet final : Platform::Host {
-    void MousePolled() override {}
-    void KeyboardEmpty() override { Platform::Runtime::Halt(255); }
-    void KeyTested() override {}
-    void Delay(std::uint32_t) override {}
-    void Tone(std::uint32_t) override {}
-    void ModeSet(std::uint8_t) override {}
-    void PointerMoved(int, int) override {}
-  } host;
+  TestSupport::QuietHost host;
   ScratchDir dir;
   dir.AddDemoFiles();
   const std::string text = std::string("A") + char(94) + "A" + char(127) + char(-1) + "]";

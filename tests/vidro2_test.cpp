@@ -18,6 +18,7 @@
 #include "platform/core/host.h"
 #include "platform/core/machine.h"
 #include "platform/core/runtime.h"
+#include "support/quiet_host.h"
 #include "support/script_run.h"
 
 namespace {
@@ -26,16 +27,7 @@ namespace fs = std::filesystem;
 namespace Runtime = Platform::Runtime;
 using namespace Vidro2;
 
-class QuietHost : public Platform::Host {
- public:
-  void MousePolled() override {}
-  void KeyboardEmpty() override { Runtime::Halt(255); }
-  void KeyTested() override {}
-  void Delay(std::uint32_t) override {}
-  void Tone(std::uint32_t) override {}
-  void ModeSet(std::uint8_t) override {}
-  void PointerMoved(int, int) override {}
-};
+using TestSupport::QuietHost;
 
 // Runs `body` on a freshly reset PC in mode 13h, with the library started and the virtual
 // screen set up.
