@@ -24,7 +24,7 @@ build: deps
 run: build
 	cd $(BUILD)/demo && ../runica
 
-test: deps test-release test-asan
+test: deps test-release test-asan test-fuzz
 
 test-release:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRUNICA_WERROR=ON $(CMAKE_FLAGS)
@@ -47,4 +47,39 @@ docs: build
 	scripts/make-doc-shots.sh $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)
+
+# ---- random and hostile input: the fuzz targets, and `make soak` -----------------------
+# The fuzz targets are built with clang in a folder of their own; `make test` runs each for
+# FUZZ_SECONDS on its seed corpus, `make soak` for SOAK_FUZZ_SECONDS, after a million
+# monkey steps under AddressSanitizer and UndefinedBehaviorSanitizer from a fresh seed
+# (printed; RUNICA_MONKEY_FIRST_SEED=N repeats a soak).
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 10
+SOAK_FUZZ_SECONDS ?= 600
+SOAK_MONKEY_SEEDS ?= 500
+SOAK_MONKEY_STEPS ?= 2000
+
+.PHONY: fuzz-build test-fuzz soak soak-monkey soak-fuzz
+
+fuzz-build: deps
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+	  -DCMAKE_CXX_COMPILER=clang++ -DRUNICA_FUZZ=ON -DRUNICA_TESTS=OFF $(CMAKE_FLAGS)
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target runica-fuzzers
+
+test-fuzz: fuzz-build
+	bash fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+soak: deps soak-monkey soak-fuzz
+
+soak-monkey: deps
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DRUNICA_SANITIZE=ON -DRUNICA_WERROR=ON $(CMAKE_FLAGS)
+	cmake --build $(ASAN_BUILD) -j $(JOBS) --target monkey_test
+	cd $(ASAN_BUILD)/tests && \
+	  ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  RUNICA_MONKEY_SEEDS=$(SOAK_MONKEY_SEEDS) RUNICA_MONKEY_STEPS=$(SOAK_MONKEY_STEPS) \
+	  RUNICA_MONKEY_FIRST_SEED=$${RUNICA_MONKEY_FIRST_SEED:-$$(( $$(date +%s) % 1000000000 ))} \
+	  ./monkey_test
+
+soak-fuzz: fuzz-build
+	bash fuzz/run.sh $(FUZZ_BUILD) $(SOAK_FUZZ_SECONDS)

@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   console-data
   xvfb xauth xdotool x11-utils imagemagick openbox
-  clang
+  clang libclang-rt-dev
 )
 
 missing=()
