@@ -1,10 +1,12 @@
-// bench/redraw_bench.cpp — one redraw of the capture loop (the display rebuilt from the
-// virtual screen, the box outlined, the size readout lettered) beside a plain 64000-byte
-// copy, and the host's conversion of a frame into window pixels.
+// bench/redraw_bench.cpp — what the program and the host do for one frame, beside the limit
+// set by memory bandwidth, a plain 64000-byte copy: a capture-loop redraw (the display
+// rebuilt from the virtual screen, the box outlined, the size readout lettered), a menu
+// cursor move, and a whole-screen present (the display through the colour table into RGBA
+// pixels, then scaled with crisp pixels into a 960x720 window picture).
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <array>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -13,6 +15,7 @@
 
 #include "app/capture.h"
 #include "app/lettering.h"
+#include "app/menus.h"
 #include "app/runica5.h"
 #include "platform/core/display.h"
 #include "platform/core/machine.h"
@@ -40,6 +43,7 @@ void BM_Memcpy64000(benchmark::State& state) {
     benchmark::DoNotOptimize(target.data());
     benchmark::ClobberMemory();
   }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 64000);
 }
 
 // The redraw of a pass whose position changed: Drawbox, then the readout in the corner
@@ -62,7 +66,23 @@ void BM_CaptureRedraw(benchmark::State& state) {
   }
 }
 
-void BM_FrameToPixels(benchmark::State& state) {
+// The cross cursor of the menus moving one pixel along the bar and back.
+void BM_MenuCursorMove(benchmark::State& state) {
+  Vidro2::flip(Vidro2::Vaddr, Vidro2::VGA);
+  Runica5::ox = 2;
+  Runica5::oy = 5;
+  Runica5::old.fill(7);
+  std::int16_t step = 1;
+  for (auto _ : state) {
+    if (Runica5::ox + step > 317 || Runica5::ox + step < 2) step = static_cast<std::int16_t>(-step);
+    Runica5::x = static_cast<std::int16_t>(Runica5::ox + step);
+    Runica5::y = 5;
+    Runica5::Movecursor();
+    benchmark::ClobberMemory();
+  }
+}
+
+void BM_IndexedToRgba(benchmark::State& state) {
   Platform::ScreenImage::Image image;
   for (auto _ : state) {
     Platform::ScreenImage::Render(image);
@@ -70,13 +90,43 @@ void BM_FrameToPixels(benchmark::State& state) {
   }
 }
 
-// Keeps each benchmark's time per iteration for the closing ratio.
+// The host's present, up to the pixels of the window: the frame through the colour table,
+// into a streaming texture, scaled to the window with nearest-pixel sampling. SDL's
+// software renderer draws into memory here; what a window system adds is measured in the
+// real window (bench/run.sh).
+void BM_WholeScreenPresent(benchmark::State& state) {
+  SDL_Surface* window = SDL_CreateRGBSurfaceWithFormat(0, 960, 720, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Renderer* renderer = window != nullptr ? SDL_CreateSoftwareRenderer(window) : nullptr;
+  SDL_Texture* texture = renderer != nullptr ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                                                 SDL_TEXTUREACCESS_STREAMING, 320, 200)
+                                             : nullptr;
+  if (texture == nullptr) {
+    state.SkipWithError(SDL_GetError());
+  } else {
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
+    Platform::ScreenImage::Image image;
+    const SDL_Rect target{0, 0, 960, 720};
+    for (auto _ : state) {
+      Platform::ScreenImage::Render(image);
+      SDL_UpdateTexture(texture, nullptr, image.pixels.data(), image.width * 4);
+      SDL_RenderClear(renderer);
+      SDL_RenderCopy(renderer, texture, nullptr, &target);
+      SDL_RenderPresent(renderer);
+      benchmark::DoNotOptimize(window->pixels);
+    }
+  }
+  if (texture != nullptr) SDL_DestroyTexture(texture);
+  if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+  if (window != nullptr) SDL_FreeSurface(window);
+}
+
+// Keeps each benchmark's time per iteration for the closing ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   explicit RatioReporter(bool colour) : ConsoleReporter(colour ? OO_Defaults : OO_Tabular) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+      if (run.run_type == Run::RT_Iteration && !run.error_occurred) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -93,7 +143,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 BENCHMARK(BM_Memcpy64000);
 BENCHMARK(BM_CaptureRedraw);
-BENCHMARK(BM_FrameToPixels);
+BENCHMARK(BM_MenuCursorMove);
+BENCHMARK(BM_IndexedToRgba);
+BENCHMARK(BM_WholeScreenPresent);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
@@ -117,9 +169,21 @@ int main(int argc, char** argv) {
     return 1;
   }
   const double copy = reporter.Time("BM_Memcpy64000");
-  const double redraw = reporter.Time("BM_CaptureRedraw");
-  if (copy > 0 && redraw > 0) {
-    std::printf("capture-loop redraw / 64000-byte memcpy: %.2fx (goal: within 3x)\n", redraw / copy);
+  const struct {
+    const char* name;
+    const char* what;
+  } kRatios[] = {
+      {"BM_CaptureRedraw", "capture-loop redraw"},
+      {"BM_MenuCursorMove", "menu cursor move"},
+      {"BM_IndexedToRgba", "frame through the colour table to RGBA"},
+      {"BM_WholeScreenPresent", "whole-screen present (RGBA, scaled to 960x720)"},
+  };
+  if (copy > 0) {
+    std::printf("\nEach beside one 64000-byte memcpy (%.0f ns):\n", copy);
+    for (const auto& r : kRatios) {
+      const double t = reporter.Time(r.name);
+      if (t > 0) std::printf("  %-48s %10.0f ns  %8.2fx\n", r.what, t, t / copy);
+    }
   }
   benchmark::Shutdown();
   return 0;

@@ -119,14 +119,15 @@ std::vector<std::string> ShortNames(const std::vector<std::string>& hostNames) {
       extPart = host.substr(dot + 1);
     }
     std::string base = Filtered(basePart);
-    if (base.empty()) base = "_";
+    if (base.empty()) base.push_back('_');
     std::string ext = Filtered(extPart).substr(0, kExtChars);
-    if (!ext.empty()) ext.insert(0, ".");
+    if (!ext.empty()) ext.insert(ext.begin(), '.');
 
     unsigned& tail = nextTail[base + ext];
     if (tail == 0) tail = 1;
     for (; tail <= kMaxTail; ++tail) {
-      const std::string number = "~" + std::to_string(tail);
+      std::string number(1, '~');
+      number += std::to_string(tail);
       const std::size_t keep = std::min(kAliasBase, kNameChars - number.size());
       std::string alias = base.substr(0, keep) + number + ext;
       if (taken.insert(alias).second) {

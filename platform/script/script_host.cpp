@@ -34,7 +34,11 @@ const std::map<std::string, Key>& NamedKeys() {
         {"pgdn", {0, 81}},   {"ins", {0, 82}},   {"del", {0, 83}},     {"shift-tab", {0, 15}},
         {"f11", {0, 133}},   {"f12", {0, 134}},
     };
-    for (int i = 1; i <= 10; ++i) k["f" + std::to_string(i)] = {0, static_cast<std::uint8_t>(58 + i)};
+    for (int i = 1; i <= 10; ++i) {
+      std::string name(1, 'f');
+      name += std::to_string(i);
+      k[name] = {0, static_cast<std::uint8_t>(58 + i)};
+    }
     static const std::uint8_t kLetterScan[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
                                                  49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
     for (int i = 0; i < 26; ++i) {

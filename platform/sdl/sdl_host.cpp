@@ -2,6 +2,7 @@
 #include "platform/sdl/sdl_host.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,9 +24,11 @@ constexpr int kDefaultWidth = 960;
 constexpr int kDefaultHeight = 720;
 constexpr int kDriverWidth = MouseDriver::kMaxX + 1;
 constexpr int kDriverHeight = MouseDriver::kMaxY + 1;
-// A poll that finds nothing waits this long for input before the program polls again.
-constexpr std::uint32_t kIdleWaitMs = 10;
-// The longest wait inside a key read or a pause, so that the window keeps answering.
+// After input or a new frame the program gets this many polls without a wait, in which it
+// finishes what the input started (a key read in one pass is drawn in the next).
+constexpr int kBusyPolls = 4;
+// The longest wait for input, in an idle poll, a key read or a pause. Input ends a wait at
+// once; the limit only bounds how late a signal to end the program is seen.
 constexpr std::uint32_t kLongestWaitMs = 250;
 // VGA text blink: characters turn every 16 frames, the cursor every 8 (at 60 Hz).
 constexpr std::uint64_t kBlinkTurnMs = 267;
@@ -86,7 +89,14 @@ bool SpecialKey(SDL_Keycode sym, Uint16 mod, Keyboard::Key& key) {
 }
 
 std::uint64_t NowUs() {
-  return SDL_GetPerformanceCounter() * 1000000u / SDL_GetPerformanceFrequency();
+  return static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+          .count());
+}
+
+std::int64_t WallClockUs() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
 }
 
 int CeilDiv(long long a, long long b) { return static_cast<int>((a + b - 1) / b); }
@@ -223,8 +233,9 @@ bool Host::Open(std::string& error) {
     }
   }
 
-  if (const char* tracePath = std::getenv("RUNICA_TRACE_LATENCY"); tracePath != nullptr && *tracePath != '\0') {
+  if (const char* tracePath = std::getenv("RUNICA_TRACE_FRAMES"); tracePath != nullptr && *tracePath != '\0') {
     trace_ = std::fopen(tracePath, "w");
+    if (trace_ != nullptr) std::fputs("# shown_us took_us latency_us mode lit\n", trace_);
   }
   needPresent_ = true;
   return true;
@@ -252,15 +263,21 @@ void Host::Close() {
   }
 }
 
-void Host::MousePolled() {
-  const bool events = Pump(0);
-  const bool shown = PresentIfChanged();
-  if (!events && !shown) Pump(kIdleWaitMs);
-}
+void Host::MousePolled() { Poll(); }
 
-void Host::KeyTested() {
-  Pump(0);
+void Host::KeyTested() { Poll(); }
+
+void Host::Poll() {
   PresentIfChanged();
+  if (busy_) {
+    busy_ = false;
+    quietPolls_ = 0;
+  } else if (quietPolls_ < kBusyPolls) {
+    ++quietPolls_;
+  }
+  // A program loop left alone polls without end; once it has stopped changing anything it
+  // is only waiting for the user, and so is the host, until input arrives.
+  Pump(quietPolls_ < kBusyPolls ? 0 : TextWait(kLongestWaitMs));
 }
 
 void Host::KeyboardEmpty() {
@@ -268,7 +285,7 @@ void Host::KeyboardEmpty() {
   for (;;) {
     PresentIfChanged();
     if (Keyboard::Buffered() > 0 || breakPressed_) return;
-    Pump(Display::InGraphicsMode() ? kLongestWaitMs : UntilNextPhase());
+    Pump(TextWait(kLongestWaitMs));
   }
 }
 
@@ -281,9 +298,7 @@ void Host::Delay(std::uint32_t ms) {
       Pump(0);
       return;
     }
-    std::uint32_t wait = static_cast<std::uint32_t>(std::min<std::uint64_t>(deadline - now, kLongestWaitMs));
-    if (!Display::InGraphicsMode()) wait = std::min(wait, UntilNextPhase());
-    Pump(wait);
+    Pump(TextWait(static_cast<std::uint32_t>(std::min<std::uint64_t>(deadline - now, kLongestWaitMs))));
   }
 }
 
@@ -327,6 +342,7 @@ bool Host::Pump(std::uint32_t waitMs) {
 }
 
 void Host::Handle(const SDL_Event& e) {
+  busy_ = true;
   switch (e.type) {
     case SDL_QUIT:
       quitRequested_ = true;
@@ -427,11 +443,13 @@ void Host::InputArrived() {
   }
 }
 
-std::uint32_t Host::UntilNextPhase() const {
+std::uint32_t Host::TextWait(std::uint32_t longest) const {
+  if (Display::InGraphicsMode()) return longest;
   const std::uint64_t now = SDL_GetTicks64();
-  const std::uint64_t untilBlink = kBlinkTurnMs - now % kBlinkTurnMs;
-  const std::uint64_t untilCursor = kCursorTurnMs - now % kCursorTurnMs;
-  return static_cast<std::uint32_t>(std::min(untilBlink, untilCursor)) + 1;
+  std::uint64_t wait = longest;
+  if (shownBlinking_) wait = std::min(wait, kBlinkTurnMs - now % kBlinkTurnMs + 1);
+  if (shownCursor_) wait = std::min(wait, kCursorTurnMs - now % kCursorTurnMs + 1);
+  return static_cast<std::uint32_t>(wait);
 }
 
 bool Host::PresentIfChanged() {
@@ -454,6 +472,7 @@ bool Host::PresentIfChanged() {
     const bool cursor = Display::CursorVisible();
     bool blinking = false;
     for (std::size_t i = 1; i < shownText_.size() && !blinking; i += 2) blinking = (text[i] & 0x80) != 0;
+    shownBlinking_ = blinking;
     changed = changed || std::memcmp(shownText_.data(), text, shownText_.size()) != 0 ||
               cursor != shownCursor_ ||
               (cursor && (Display::CursorColumn() != shownCursorColumn_ || Display::CursorRow() != shownCursorRow_ ||
@@ -474,6 +493,8 @@ bool Host::PresentIfChanged() {
 }
 
 void Host::Present(bool blinkOn, bool cursorOn) {
+  busy_ = true;
+  const std::uint64_t start = NowUs();
   Platform::ScreenImage::Render(image_, blinkOn, cursorOn);
   SDL_Texture* texture =
       image_.width == Platform::ScreenImage::kGraphicsWidth ? graphicsTexture_ : textTexture_;
@@ -486,12 +507,19 @@ void Host::Present(bool blinkOn, bool cursorOn) {
   SDL_RenderClear(renderer_);
   SDL_RenderCopy(renderer_, texture, nullptr, &target);
   SDL_RenderPresent(renderer_);
-  if (trace_ != nullptr && inputPending_) {
+  if (trace_ != nullptr) {
+    // A round trip to the X server: once it returns the server has drawn the frame.
+    int px = 0, py = 0;
+    SDL_GetGlobalMouseState(&px, &py);
     const std::uint64_t now = NowUs();
-    if (now - inputAt_ <= kStaleInputUs) {
-      std::fprintf(trace_, "%llu %llu\n", static_cast<unsigned long long>(inputAt_),
-                   static_cast<unsigned long long>(now));
-    }
+    const bool input = inputPending_ && now - inputAt_ <= kStaleInputUs;
+    const bool lit = !Display::InGraphicsMode() ||
+                     std::any_of(Display::Graphics(), Display::Graphics() + Display::kGraphicsBytes,
+                                 [](std::uint8_t b) { return b != 0; });
+    std::fprintf(trace_, "%lld %llu %lld %u %d\n", static_cast<long long>(WallClockUs()),
+                 static_cast<unsigned long long>(now - start),
+                 input ? static_cast<long long>(now - inputAt_) : -1LL, static_cast<unsigned>(shownMode_), lit ? 1 : 0);
+    std::fflush(trace_);
     inputPending_ = false;
   }
 }

@@ -48,6 +48,9 @@ class Host final : public Platform::Host {
   void PointerMoved(int x, int y) override;
 
  private:
+  // One poll of a program loop: shows what the program wrote, takes in what arrived, and
+  // waits for input once the program has stopped changing anything.
+  void Poll();
   // Handles what is waiting (after waiting up to `waitMs` for something); true when there
   // was anything. A closed window ends the program here.
   bool Pump(std::uint32_t waitMs);
@@ -59,8 +62,8 @@ class Host final : public Platform::Host {
   // Shows the display if it differs from what was last shown; true when it did.
   bool PresentIfChanged();
   void Present(bool blinkOn, bool cursorOn);
-  // Milliseconds until the text screen's blink or cursor phase next turns.
-  std::uint32_t UntilNextPhase() const;
+  // How long a wait in text mode may last before the blink or the cursor next turns.
+  std::uint32_t TextWait(std::uint32_t longest) const;
   static void AudioCallback(void* self, Uint8* stream, int len);
 
   SDL_Window* window_ = nullptr;
@@ -84,13 +87,19 @@ class Host final : public Platform::Host {
   bool shownCursor_ = false;
   int shownCursorColumn_ = -1, shownCursorRow_ = -1;
   bool shownBlinkOn_ = true, shownCursorOn_ = true;
+  bool shownBlinking_ = false;
+
+  // Input or a new frame since the last poll: the program is at work. The polls that
+  // follow take no wait until `quietPolls_` of them in a row have found nothing new.
+  bool busy_ = true;
+  int quietPolls_ = 0;
 
   bool quitRequested_ = false;
   bool breakPressed_ = false;
   bool warpPending_ = false;
   int warpX_ = 0, warpY_ = 0;
 
-  // RUNICA_TRACE_LATENCY: a line per shown frame that follows input, "input_us shown_us".
+  // RUNICA_TRACE_FRAMES: a line per frame shown (see Present).
   std::FILE* trace_ = nullptr;
   bool inputPending_ = false;
   std::uint64_t inputAt_ = 0;

@@ -7,8 +7,23 @@
 # the unit tests.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
+XVFB_DIR=$(dirname "$(realpath "${BASH_SOURCE[0]}")")
+
 # The picture's place on the screen, as the window lays it out: set by find_picture.
 PIC_X=0 PIC_Y=0 PIC_W=1 PIC_H=1
+
+# Colours of the power-on palette (PALLETTE.COL) and of the text screen.
+GREY="170 170 170"      # 7, the menu face; text colour 7 too
+RED="170 0 0"           # 4, the band of the reserved entries; text colour 4
+LETTERING="0 255 125"   # 50, the lettering of the graphics screen
+SEPARATOR="56 56 113"   # 128, the menus' separator lines
+BLUE="0 0 255"          # 32, the box outline
+BLACK="0 0 0"
+TEXT_BLUE="0 0 170"     # text colour 1
+TEXT_GREEN="0 170 0"    # text colour 2
+TEXT_MAGENTA="255 85 255"
+TEXT_YELLOW="255 255 85"
+TEXT_WHITE="255 255 255"
 
 skip() {
   echo "SKIPPED: $*"
@@ -21,40 +36,80 @@ fail() {
 }
 
 need_tools() {
+  set -- xwininfo "$@"
   local tool
   for tool in "$@"; do
     command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed"
   done
 }
 
-# Starts Xvfb on a display it finds free itself and exports DISPLAY; everything is torn
-# down on exit.
+# Starts a private Xvfb and exports DISPLAY; everything is torn down on exit. Tests run side
+# by side, so each first takes a display number of its own: an flock on a lock file that the
+# test holds until it ends. A number that another X server already uses makes Xvfb exit at
+# once, and the next number is tried.
 start_xvfb() {
   WORK=$(mktemp -d)
   XVFB_PID=
+  WM_PID=
   RUNICA_PID=
   trap cleanup EXIT
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+  local n
+  for n in $(seq 140 1 399); do
+    exec {XVFB_LOCK}>>"${TMPDIR:-/tmp}/runica-xvfb-$n.lock" || continue
+    if flock -n "$XVFB_LOCK" && try_xvfb "$n"; then
+      export DISPLAY=":$n"
+      unset WAYLAND_DISPLAY
+      return 0
+    fi
+    exec {XVFB_LOCK}>&-
+  done
+  cat "$WORK/xvfb.log" >&2
+  fail "Xvfb did not start"
+}
+
+# Starts Xvfb on display n and waits until it answers; 1 when it ends first. The server
+# that answers is ours when the display's lock file holds our Xvfb's process number.
+try_xvfb() {
+  local n=$1 i
+  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
   XVFB_PID=$!
-  local i n=
   for i in $(seq 100); do
-    n=$(head -n 1 "$WORK/display" 2>/dev/null)
-    [ -n "$n" ] && break
     kill -0 "$XVFB_PID" 2>/dev/null || break
+    if xwininfo -root -display ":$n" >/dev/null 2>&1 &&
+      [ "$(tr -d ' \n' <"/tmp/.X$n-lock" 2>/dev/null)" = "$XVFB_PID" ]; then
+      return 0
+    fi
     sleep 0.1
   done
-  if [ -z "$n" ]; then
-    cat "$WORK/xvfb.log" >&2
-    fail "Xvfb did not start"
-  fi
-  export DISPLAY=":$n"
-  unset WAYLAND_DISPLAY
+  kill "$XVFB_PID" 2>/dev/null
+  wait "$XVFB_PID" 2>/dev/null
+  XVFB_PID=
+  return 1
+}
+
+# Starts Openbox, configured only by tests/xvfb/openbox-rc.xml, and waits until it manages
+# the screen.
+start_wm() {
+  openbox --sm-disable --config-file "$XVFB_DIR/openbox-rc.xml" >"$WORK/openbox.log" 2>&1 &
+  WM_PID=$!
+  local i
+  for i in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    kill -0 "$WM_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  cat "$WORK/openbox.log" >&2
+  fail "the window manager did not start"
 }
 
 cleanup() {
   if [ -n "$RUNICA_PID" ] && kill -0 "$RUNICA_PID" 2>/dev/null; then
     kill -KILL "$RUNICA_PID" 2>/dev/null
     wait "$RUNICA_PID" 2>/dev/null
+  fi
+  if [ -n "$WM_PID" ]; then
+    kill "$WM_PID" 2>/dev/null
+    wait "$WM_PID" 2>/dev/null
   fi
   if [ -n "$XVFB_PID" ]; then
     kill "$XVFB_PID" 2>/dev/null
@@ -63,15 +118,26 @@ cleanup() {
   [ -n "$WORK" ] && rm -rf "$WORK"
 }
 
-# Starts runica in a copy of the demo folder; its output goes to $WORK/runica.out and .err.
+# Starts runica in $WORK/demo, a copy of the demo folder (kept when it is there already);
+# its output goes to $WORK/runica.out and .err.
 start_runica() {
   local exe=$1 demo=$2
-  mkdir -p "$WORK/demo"
-  cp "$demo"/* "$WORK/demo/"
+  if [ ! -d "$WORK/demo" ]; then
+    mkdir -p "$WORK/demo"
+    cp "$demo"/* "$WORK/demo/"
+  fi
   (cd "$WORK/demo" && exec "$exe" >"$WORK/runica.out" 2>"$WORK/runica.err") &
   RUNICA_PID=$!
-  WINDOW=$(timeout 10 xdotool search --sync --name '^Runica$' | head -n 1)
-  [ -n "$WINDOW" ] || fail "no window titled Runica appeared"
+  WINDOW=
+  local i
+  for i in $(seq 100); do
+    WINDOW=$(xdotool search --onlyvisible --name '^Runica$' 2>/dev/null | head -n 1)
+    [ -n "$WINDOW" ] && break
+    kill -0 "$RUNICA_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  [ -n "$WINDOW" ] || fail "no window titled Runica appeared on $DISPLAY: $(cat "$WORK/runica.err")
+$(tail -n 5 "$WORK/xvfb.log")"
 }
 
 # Waits for runica to end and sets RUNICA_RC; fails after `seconds`.
@@ -87,10 +153,20 @@ wait_runica() {
   RUNICA_PID=
 }
 
+# The window's place on the screen: X, Y, WIDTH, HEIGHT. xwininfo tells where a window
+# that a window manager has framed really is.
+window_geometry() {
+  eval "$(xwininfo -id "$WINDOW" | awk -F: '
+    /Absolute upper-left X/ { printf "X=%d\n", $2 }
+    /Absolute upper-left Y/ { printf "Y=%d\n", $2 }
+    /^ *Width/ { printf "WIDTH=%d\n", $2 }
+    /^ *Height/ { printf "HEIGHT=%d\n", $2 }')"
+}
+
 # The largest 4:3 rectangle centred in the window, in screen coordinates.
 find_picture() {
-  local X Y WIDTH HEIGHT SCREEN WINDOW_ID
-  eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
+  local X Y WIDTH HEIGHT
+  window_geometry
   if [ $((WIDTH * 3)) -ge $((HEIGHT * 4)) ]; then
     PIC_H=$HEIGHT PIC_W=$((HEIGHT * 4 / 3))
   else
@@ -119,30 +195,151 @@ screenshot() {
   import -window root -depth 8 "rgb:$WORK/shot.rgb" 2>/dev/null || fail "import could not take a screenshot"
 }
 
-# "R G B" of the screenshot at the centre of display pixel (x, y).
-colour_at() {
-  local x=$1 y=$2
-  local sx=$((PIC_X + (2 * x + 1) * PIC_W / 640)) sy=$((PIC_Y + (2 * y + 1) * PIC_H / 400))
-  od -An -tu1 -j $(((sy * 1024 + sx) * 3)) -N3 "$WORK/shot.rgb" | awk '{print $1, $2, $3}'
+# "R G B" of the screenshot at screen pixel (sx, sy).
+screen_colour() {
+  od -An -tu1 -j $((($2 * 1024 + $1) * 3)) -N3 "$WORK/shot.rgb" | awk '{print $1, $2, $3}'
 }
 
-# Screenshots until every "x y R G B" check holds; fails after `seconds` with what it saw.
-expect_colours() {
-  local seconds=$1 what=$2
-  shift 2
-  local checks=("$@") i check ok seen got x y r g b
+# "R G B" of the screenshot at the centre of display pixel (x, y) of mode 13h.
+colour_at() {
+  local x=$1 y=$2
+  screen_colour $((PIC_X + (2 * x + 1) * PIC_W / 640)) $((PIC_Y + (2 * y + 1) * PIC_H / 400))
+}
+
+# "R G B" of the screenshot at the centre of dot `dot` of line `line` (both from 0) of
+# text cell (column, row) (both from 1): the text screen is 720x400, 9x16 pixels a cell.
+text_colour_at() {
+  local px=$((($1 - 1) * 9 + $4)) py=$((($2 - 1) * 16 + $3))
+  screen_colour $((PIC_X + (2 * px + 1) * PIC_W / 1440)) $((PIC_Y + (2 * py + 1) * PIC_H / 800))
+}
+
+# Screenshots until every check holds, each the coordinates `sampler` takes and "R G B";
+# returns 1 after `seconds`, with what it saw last in SEEN.
+screen_shows() {
+  local sampler=$1 coordinates=$2 seconds=$3
+  shift 3
+  local checks=("$@") i check ok got fields
   for i in $(seq $((seconds * 5))); do
     screenshot
     ok=1
-    seen=
+    SEEN=
     for check in "${checks[@]}"; do
-      read -r x y r g b <<<"$check"
-      got=$(colour_at "$x" "$y")
-      seen="$seen ($x,$y)=[$got]"
-      [ "$got" = "$r $g $b" ] || ok=0
+      read -r -a fields <<<"$check"
+      got=$($sampler "${fields[@]:0:coordinates}")
+      SEEN="$SEEN (${fields[*]:0:coordinates})=[$got]"
+      [ "$got" = "${fields[*]:coordinates}" ] || ok=0
     done
     [ $ok = 1 ] && return 0
     sleep 0.2
   done
-  fail "$what: saw$seen"
+  return 1
 }
+
+# As screen_shows, but fails the test with `what` and what it saw.
+expect_screen() {
+  local sampler=$1 coordinates=$2 seconds=$3 what=$4
+  shift 4
+  screen_shows "$sampler" "$coordinates" "$seconds" "$@" || fail "$what: saw$SEEN"
+}
+
+# expect_colours SECONDS WHAT "x y R G B"...: display pixels of mode 13h.
+expect_colours() { expect_screen colour_at 2 "$@"; }
+# expect_colours_quietly SECONDS "x y R G B"...: the same, returning 1 instead of failing.
+expect_colours_quietly() { screen_shows colour_at 2 "$@"; }
+# expect_text SECONDS WHAT "column row line dot R G B"...: dots of the text screen.
+expect_text() { expect_screen text_colour_at 4 "$@"; }
+
+# ---- working the program as a user does ----------------------------------------------
+# The program polls the mouse once a pass and reads keys when it wants them; a short rest
+# after each action lets it see one action at a time.
+
+click_at() {
+  point_at "$1" "$2"
+  sleep 0.1
+  xdotool click 1
+  sleep 0.1
+}
+
+# Keys by their X names (Return, Down, Escape, Tab, shift+Tab, alt+Return ...).
+press() {
+  local key
+  xdotool windowfocus "$WINDOW" 2>/dev/null
+  for key in "$@"; do
+    xdotool key "$key"
+    sleep 0.1
+  done
+}
+
+# Characters as typed text, one at a time.
+type_text() {
+  xdotool windowfocus "$WINDOW" 2>/dev/null
+  xdotool type --delay 60 -- "$1"
+  sleep 0.1
+}
+
+# The menu bar is shown: its face and its separators (the prompts' bar has none).
+expect_bar() { expect_colours "${1:-10}" "the menu bar" "315 9 $GREY" "100 1 $GREY" "55 9 $SEPARATOR" "255 1 $SEPARATOR"; }
+
+# From the capture loop: the drop-down under the bar title at x, then its entry on row y.
+choose() {
+  click_at "$1" 3
+  expect_bar
+  click_at "$1" 3
+  sleep 0.2
+  click_at "$1" "$2"
+}
+
+# From the menu bar: leaves it (RETURN).
+leave_bar() { click_at 300 3; }
+
+# In the browser, as LOAD CEL or LOAD PAL opened it: Enter at the drive prompt (the current
+# folder), then Enter on the entry `downs` rows below the first.
+pick_file() {
+  expect_text 10 "the drive prompt" "1 1 2 0 $GREY"
+  press Return
+  expect_text 10 "the browser" "1 1 0 0 $TEXT_BLUE" "20 3 0 0 $TEXT_GREEN"
+  local i
+  for i in $(seq "$1"); do press Down; done
+  press Return
+}
+
+# From the capture loop: LOAD CEL of the entry `downs` rows down, back in the menu bar.
+load_cel() {
+  choose 20 13
+  pick_file "$1"
+  expect_bar
+}
+
+# From the capture loop: SAVE under `name`, back in the menu bar after the pause.
+save_as() {
+  choose 160 25
+  expect_colours 10 "the name prompt" "315 9 $BLACK" "6 4 $LETTERING"
+  type_text "$1"
+  press Return
+  expect_colours 10 "FILE HAS BEEN WRITTEN TO DISK" "6 103 $LETTERING"
+  expect_bar 10
+}
+
+# From the menu bar: QUIT; the program ends with exit code 0.
+quit_program() {
+  click_at 220 3
+  sleep 0.2
+  click_at 220 19
+  wait_runica 10
+  [ "$RUNICA_RC" = 0 ] || fail "QUIT ended with exit code $RUNICA_RC: $(cat "$WORK/runica.err")"
+}
+
+# From the capture loop: the box's top-left corner on (x, y), the character `ch` typed, its
+# prompt awaited and answered Y; returns once the glyph is stored, during the pause.
+capture() {
+  local x=$1 y=$2 ch=$3
+  point_at "$x" "$y"
+  sleep 0.1
+  type_text "$ch"
+  expect_colours 10 "the prompt of '$ch'" "315 9 $GREY" "55 9 $GREY" "51 183 $BLACK"
+  type_text y
+  expect_colours 10 "LETTER ADDED TO FONT after '$ch'" "51 183 $LETTERING"
+}
+
+# pictures.pl, for the files the tests make and check.
+pictures() { perl "$XVFB_DIR/pictures.pl" "$@"; }

@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# The real window under a window manager (Openbox): resized wide and tall it keeps the 4:3
+# picture, letterboxed, with the pointer still on the right pixel; Alt+Enter goes to full
+# screen and back; the window manager's close request (Alt+F4) ends the program as
+# Ctrl-Break does, with exit code 255.
+# Usage: window_manager.sh RUNICA DEMO_FOLDER
+set -u
+RUNICA=$(realpath "$1")
+DEMO=$(realpath "$2")
+. "$(dirname "$0")/xvfb_common.bash"
+need_tools Xvfb xdotool import od openbox xprop
+
+start_xvfb
+start_wm
+start_runica "$RUNICA" "$DEMO"
+find_picture
+
+# The box outline of a pointer on display pixel (x, y), and the black just outside it. The
+# window manager may still be placing or resizing the window when the pointer first moves,
+# so the picture is found and the pointer moved again until the box shows.
+expect_box_at() {
+  local x=$1 y=$2 what=$3 i
+  for i in $(seq 10); do
+    find_picture
+    point_at "$x" "$y"
+    expect_colours_quietly 1 "$x $((y + 5)) $BLUE" "$((x + 5)) $y $BLUE" "$((x + 11)) $((y + 5)) $BLUE" \
+      "$((x + 5)) $((y + 11)) $BLUE" "$((x + 5)) $((y + 5)) $BLACK" "$((x + 5)) $((y + 12)) $BLACK" && return 0
+  done
+  expect_colours 1 "$what" "$x $((y + 5)) $BLUE" "$((x + 5)) $y $BLUE" "$((x + 11)) $((y + 5)) $BLUE" \
+    "$((x + 5)) $((y + 11)) $BLUE" "$((x + 5)) $((y + 5)) $BLACK" "$((x + 5)) $((y + 12)) $BLACK"
+}
+
+# The window manager placed the window after the program put the pointer on (80, 50), so
+# the box starts wherever the pointer now is; it follows the pointer from there.
+expect_box_at 150 80 "the box under the pointer"
+
+# Resizes the window, waits until the window manager has done it, and finds the picture.
+resize_to() {
+  local w=$1 h=$2 i WIDTH HEIGHT X Y
+  xdotool windowsize "$WINDOW" "$w" "$h"
+  for i in $(seq 50); do
+    window_geometry
+    [ "$WIDTH" = "$w" ] && [ "$HEIGHT" = "$h" ] && break
+    sleep 0.1
+  done
+  [ "$WIDTH" = "$w" ] && [ "$HEIGHT" = "$h" ] || fail "the window is ${WIDTH}x$HEIGHT, not ${w}x$h"
+  sleep 0.3
+  find_picture
+}
+
+# Wide: black bars left and right of a 533x400 picture; tall: above and below 480x360.
+resize_to 800 400
+[ "$PIC_W" = 533 ] && [ "$PIC_H" = 400 ] || fail "the picture of an 800x400 window is ${PIC_W}x$PIC_H"
+expect_box_at 160 100 "the box in an 800x400 window"
+expect_box_at 0 0 "the box in the top-left corner of an 800x400 window"
+screenshot
+[ "$(screen_colour $((PIC_X - 1)) $((PIC_Y + 1)))" = "$BLACK" ] || fail "no black bar left of the picture"
+resize_to 480 700
+expect_box_at 300 180 "the box in a 480x700 window"
+
+# Alt+Enter: full screen (the whole 1024x768 screen, exactly 4:3), then back to a window.
+press alt+Return
+for _ in $(seq 50); do
+  window_geometry
+  [ "$WIDTH" = 1024 ] && [ "$HEIGHT" = 768 ] && break
+  sleep 0.1
+done
+[ "$WIDTH" = 1024 ] && [ "$HEIGHT" = 768 ] || fail "Alt+Enter: the window is ${WIDTH}x$HEIGHT, not full screen"
+sleep 0.3
+find_picture
+expect_box_at 200 100 "the box in full screen"
+press alt+Return
+for _ in $(seq 50); do
+  window_geometry
+  [ "$WIDTH" != 1024 ] && break
+  sleep 0.1
+done
+[ "$WIDTH" != 1024 ] || fail "Alt+Enter did not leave full screen"
+sleep 0.3
+find_picture
+expect_box_at 100 60 "the box back in a window of ${WIDTH}x$HEIGHT"
+
+# The close request of the window manager.
+press alt+F4
+wait_runica 10
+[ "$RUNICA_RC" = 255 ] || fail "closing the window gave exit code $RUNICA_RC, not 255"
+[ ! -s "$WORK/runica.out" ] || fail "closing the window wrote to standard output: $(cat "$WORK/runica.out")"
+grep -q 'Runtime error' "$WORK/runica.err" && fail "closing the window: $(cat "$WORK/runica.err")"
+echo "PASSED"

@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# The real font in the real window, the characters from "P" to "Z" (see real_font.bash).
+# Usage: window_real_font_5.sh RUNICA DEMO_FOLDER
+set -u
+RUNICA=$(realpath "$1")
+DEMO=$(realpath "$2")
+. "$(dirname "$0")/xvfb_common.bash"
+. "$(dirname "$0")/real_font.bash"
+real_font_run 80 90
