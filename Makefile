@@ -45,6 +45,8 @@ bench: deps
 # The pictures of the README, made by runica-script from docs/shots/*.script.
 docs: build
 	scripts/make-doc-shots.sh $(BUILD)
+	scripts/make-convert-shot.sh $(BUILD)
+	scripts/make-font-sheet.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)

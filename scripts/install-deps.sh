@@ -7,6 +7,7 @@ set -euo pipefail
 packages=(
   cmake make g++ pkg-config
   libsdl2-dev libsdl2-image-dev zlib1g-dev
+  libimagequant-dev kbd xfonts-utils
   libgtest-dev libgmock-dev libbenchmark-dev
   console-data
   xvfb xauth xdotool x11-utils imagemagick openbox

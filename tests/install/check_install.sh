@@ -7,13 +7,15 @@ build=$1
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
-for f in bin/runica bin/runica-script bin/runica-prepare \
+for f in bin/runica bin/runica-script bin/runica-prepare bin/runica-convert \
          share/runica/SMALL.FON share/runica/PALLETTE.COL share/runica/SAMPLE.CEL \
          share/applications/runica.desktop share/icons/hicolor/scalable/apps/runica.svg \
-         share/man/man1/runica.1 share/man/man1/runica-script.1; do
+         share/man/man1/runica.1 share/man/man1/runica-script.1 share/man/man1/runica-convert.1; do
   [ -e "$prefix/$f" ] || { echo "missing after install: $f"; exit 1; }
 done
 [ "$(stat -c %s "$prefix/share/runica/SMALL.FON")" = 1550 ] || { echo "SMALL.FON is not 1550 bytes"; exit 1; }
+help=$("$prefix/bin/runica-convert" --help) && [[ $help == *"runica-convert picture"* ]] ||
+  { echo "installed runica-convert --help failed"; exit 1; }
 
 folder="$prefix/home/Runica"
 mkdir -p "$prefix/home"

@@ -70,12 +70,33 @@ std::vector<std::uint8_t> ScratchDir::Read(const std::string& name) const { retu
 
 bool ScratchDir::Has(const std::string& name) const { return fs::exists(path_ / name); }
 
+ProgramResult RunProgram(const fs::path& folder, const fs::path& outDir, std::vector<std::string> args) {
+  const fs::path outPath = outDir / "stdout.txt";
+  const fs::path errPath = outDir / "stderr.txt";
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    if (chdir(folder.c_str()) != 0) _exit(120);
+    if (!freopen(outPath.c_str(), "w", stdout) || !freopen(errPath.c_str(), "w", stderr)) _exit(121);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(122);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ProgramResult r;
+  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  r.stdoutText = Slurp(outPath);
+  r.stderrText = Slurp(errPath);
+  return r;
+}
+
 ScriptResult RunScript(const ScratchDir& dir, const std::string& script, const ScriptRunOptions& options) {
   if (options.demoFiles) dir.AddDemoFiles();
   const fs::path scriptPath = dir.out() / "test.script";
   const fs::path logPath = dir.out() / "log.txt";
-  const fs::path outPath = dir.out() / "stdout.txt";
-  const fs::path errPath = dir.out() / "stderr.txt";
   {
     std::ofstream s(scriptPath, std::ios::trunc);
     s << script;
@@ -89,24 +110,11 @@ ScriptResult RunScript(const ScratchDir& dir, const std::string& script, const S
     args.push_back(std::to_string(options.heap));
   }
 
-  const pid_t pid = fork();
-  if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) {
-    if (chdir(dir.path().c_str()) != 0) _exit(120);
-    if (!freopen(outPath.c_str(), "w", stdout) || !freopen(errPath.c_str(), "w", stderr)) _exit(121);
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(122);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-
+  const ProgramResult ran = RunProgram(dir.path(), dir.out(), std::move(args));
   ScriptResult r;
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  r.stdoutText = Slurp(outPath);
-  r.stderrText = Slurp(errPath);
+  r.exitCode = ran.exitCode;
+  r.stdoutText = ran.stdoutText;
+  r.stderrText = ran.stderrText;
   std::istringstream log(Slurp(logPath));
   for (std::string line; std::getline(log, line);) r.log.push_back(line);
   return r;

@@ -31,6 +31,17 @@ class ScratchDir {
   fs::path root_, path_, out_;
 };
 
+struct ProgramResult {
+  int exitCode = -1;
+  std::string stdoutText;
+  std::string stderrText;
+};
+
+// Runs `args` (the program first: a path, or a name found on PATH) with `folder` as its
+// current directory; its standard output and error go through files in `outDir`, so that
+// they never show up in the folder's listing. Waits for it.
+ProgramResult RunProgram(const fs::path& folder, const fs::path& outDir, std::vector<std::string> args);
+
 struct ScriptResult {
   int exitCode = -1;
   std::string stdoutText;

@@ -1,0 +1,34 @@
+// convert/cel_commands.h — the subcommands around CEL files: `picture` (a picture in),
+// `palette` (a CEL's own colours as a palette file) and `view` (a CEL out as a PNG).
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "convert/picture_fit.h"
+
+namespace Convert {
+
+struct PictureCommand {
+  std::string input, output;
+  std::optional<std::string> palette;  // --palette OUT.COL
+  Fit fit = Fit::Pad;
+  bool dither = false;
+};
+
+struct PaletteCommand {
+  std::string input, output;
+};
+
+struct ViewCommand {
+  std::string input, output;
+  std::optional<std::string> palette;  // --palette P.COL instead of the header's
+};
+
+// Each writes its outputs whole or not at all, throws Convert::Error on failure, and
+// returns one line for each file written.
+std::vector<std::string> RunPicture(const PictureCommand& command);
+std::vector<std::string> RunPalette(const PaletteCommand& command);
+std::vector<std::string> RunView(const ViewCommand& command);
+
+}  // namespace Convert

@@ -1,0 +1,80 @@
+// convert/font_export.cpp — `runica-convert font`: reads and checks the font file, picks the
+// format by the output's extension and writes it whole or not at all.
+#include "convert/font_export.h"
+
+#include <filesystem>
+
+#include "convert/bdf_writer.h"
+#include "convert/c_header.h"
+#include "convert/convert_files.h"
+#include "convert/font_file.h"
+#include "convert/png_sheet.h"
+#include "convert/psf_writer.h"
+#include "platform/core/colour_table.h"
+
+namespace Convert {
+
+namespace {
+
+enum class FontFormat { Png, Bdf, Psf, CHeader };
+
+FontFormat FormatOf(const std::string& output) {
+  std::string extension = std::filesystem::path(output).extension().string();
+  for (char& c : extension) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  if (extension == ".png") return FontFormat::Png;
+  if (extension == ".bdf") return FontFormat::Bdf;
+  if (extension == ".psf" || extension == ".psfu") return FontFormat::Psf;
+  if (extension == ".h") return FontFormat::CHeader;
+  const std::string shown = extension.empty() ? "no extension" : "\"" + extension + "\"";
+  throw Error(output, "unknown format " + shown + " (use .png, .bdf, .psf or .h)");
+}
+
+// Every format names its glyphs by code, the PSF2 and BDF ones as Unicode characters.
+void CheckCodes(const std::string& input, int first) {
+  const long last = static_cast<long>(first) + kGlyphCount - 1;
+  const bool surrogates = last >= 0xD800 && first <= 0xDFFF;
+  if (first < 0 || last > 0x10FFFF || surrogates) {
+    throw Error(input, "--first " + std::to_string(first) + " gives the codes " + std::to_string(first) + " to " +
+                           std::to_string(last) + ", which are not all Unicode characters");
+  }
+}
+
+std::vector<std::uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+
+}  // namespace
+
+void ExportFont(const FontExportOptions& options) {
+  const FontFormat format = FormatOf(options.output);
+  CheckCodes(options.input, options.first);
+  const FontFile font = ReadFontFile(options.input, options.width, options.height, options.first);
+  const std::string baseName = std::filesystem::path(options.output).stem().string();
+  const std::string inputName = std::filesystem::path(options.input).filename().string();
+
+  switch (format) {
+    case FontFormat::Png: {
+      Palette palette{};
+      if (options.palette) {
+        palette = ReadPaletteFile(*options.palette);
+      } else {
+        const auto& powerOn = Platform::ColourTable::PowerOnPalette();
+        std::copy(powerOn.begin(), powerOn.end(), palette.begin());
+      }
+      const RgbaImage sheet = DrawFontSheet(font, palette);
+      WriteAtomically(options.output, [&](const std::string& temp) { SavePng(sheet, temp, options.output); });
+      break;
+    }
+    case FontFormat::Bdf:
+      WriteFileAtomically(options.output, Bytes(BdfFont(font, baseName)));
+      break;
+    case FontFormat::Psf:
+      WriteFileAtomically(options.output, Psf2Font(font));
+      break;
+    case FontFormat::CHeader:
+      WriteFileAtomically(options.output, Bytes(CHeader(font, CIdentifier(baseName), inputName)));
+      break;
+  }
+}
+
+}  // namespace Convert

@@ -1,0 +1,20 @@
+// convert/font_export.h — `runica-convert font`: the program's headerless font file (62
+// glyphs of W x H colour indices, column by column) to a PNG sheet, BDF, PSF2 or a C header.
+#pragma once
+#include <optional>
+#include <string>
+
+namespace Convert {
+
+struct FontExportOptions {
+  std::string input;                   // the font file SAVE wrote
+  int width = 0, height = 0;           // --size WxH, each 2..31
+  std::string output;                  // its extension picks the format: .png .bdf .psf(u) .h
+  std::optional<std::string> palette;  // --palette P.COL, for the PNG sheet's colours
+  int first = 32;                      // --first: the code of the first glyph
+};
+
+// Throws Convert::Error on bad input; writes nothing then.
+void ExportFont(const FontExportOptions& options);
+
+}  // namespace Convert

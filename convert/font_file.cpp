@@ -1,0 +1,60 @@
+// convert/font_file.cpp — reading a font file and checking it against its size.
+#include "convert/font_file.h"
+
+#include "convert/convert_files.h"
+
+namespace Convert {
+
+namespace {
+
+std::string SizeText(int width, int height) { return std::to_string(width) + "x" + std::to_string(height); }
+
+// The sizes at which a file of `bytes` bytes would be a font file, as "10x10, 5x20".
+std::string SizesThatFit(std::size_t bytes) {
+  std::string sizes;
+  if (bytes == 0 || bytes % kGlyphCount != 0) return sizes;
+  const std::size_t cell = bytes / kGlyphCount;
+  for (int w = kSmallestSide; w <= kLargestSide; ++w) {
+    for (int h = kSmallestSide; h <= kLargestSide; ++h) {
+      if (static_cast<std::size_t>(w) * static_cast<std::size_t>(h) != cell) continue;
+      if (!sizes.empty()) sizes += ", ";
+      sizes += SizeText(w, h);
+    }
+  }
+  return sizes;
+}
+
+}  // namespace
+
+std::uint8_t FontFile::RowByte(int glyph, int row, int index) const {
+  unsigned bits = 0;
+  for (int bit = 0; bit < 8; ++bit) {
+    const int column = index * 8 + bit;
+    if (column < width && At(glyph, column, row) != 0) bits |= 0x80u >> bit;
+  }
+  return static_cast<std::uint8_t>(bits);
+}
+
+FontFile ReadFontFile(const std::string& path, int width, int height, int first) {
+  const auto inRange = [](int side) { return side >= kSmallestSide && side <= kLargestSide; };
+  if (!inRange(width) || !inRange(height)) {
+    throw Error(path, "size " + SizeText(width, height) + " is out of range (width and height are 2 to 31 each)");
+  }
+  FontFile font;
+  font.width = width;
+  font.height = height;
+  font.first = first;
+  font.bytes = ReadWholeFile(path);
+  const std::size_t expected = static_cast<std::size_t>(kGlyphCount) * static_cast<std::size_t>(width) *
+                               static_cast<std::size_t>(height);
+  if (font.bytes.size() != expected) {
+    std::string reason = std::to_string(font.bytes.size()) + " bytes, which is not 62 glyphs of " +
+                         SizeText(width, height) + " (" + std::to_string(expected) + " bytes)";
+    const std::string fits = SizesThatFit(font.bytes.size());
+    if (!fits.empty()) reason += "; it would fit --size " + fits;
+    throw Error(path, reason);
+  }
+  return font;
+}
+
+}  // namespace Convert

@@ -1,0 +1,54 @@
+// convert/main.cpp — runica-convert: brings pictures in as CEL files and palettes, shows
+// CEL files as PNGs, and takes Runica's fonts out to common formats.
+#include <iostream>
+#include <new>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "convert/cel_commands.h"
+#include "convert/command_line.h"
+#include "convert/convert_files.h"
+#include "convert/font_export.h"
+
+namespace {
+
+std::vector<std::string> Run(const Convert::Command& command) {
+  struct Runner {
+    std::vector<std::string> operator()(const Convert::HelpCommand&) const {
+      std::cout << Convert::kHelpText;
+      return {};
+    }
+    std::vector<std::string> operator()(const Convert::PictureCommand& c) const { return Convert::RunPicture(c); }
+    std::vector<std::string> operator()(const Convert::PaletteCommand& c) const { return Convert::RunPalette(c); }
+    std::vector<std::string> operator()(const Convert::ViewCommand& c) const { return Convert::RunView(c); }
+    std::vector<std::string> operator()(const Convert::FontExportOptions& c) const {
+      Convert::ExportFont(c);
+      return {"wrote " + c.output};
+    }
+  };
+  return std::visit(Runner{}, command);
+}
+
+int Fail(const std::string& message) {
+  std::cerr << "runica-convert: " << message << '\n';
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    const Convert::Command command = Convert::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    for (const std::string& line : Run(command)) std::cout << line << '\n';
+    return 0;
+  } catch (const Convert::UsageError& e) {
+    return Fail(std::string(e.what()) + " (see runica-convert --help)");
+  } catch (const Convert::Error& e) {
+    return Fail(e.what());
+  } catch (const std::bad_alloc&) {
+    return Fail("out of memory");
+  } catch (const std::exception& e) {
+    return Fail(e.what());
+  }
+}

@@ -1,0 +1,25 @@
+// convert/picture_import.h — any picture SDL2_image reads (PNG, GIF, BMP, PCX, TGA, JPEG)
+// as a full-screen CEL: indexed pictures keep their indices and palette, true-colour ones
+// are mapped to a palette of their own colours.
+#pragma once
+#include <cstddef>
+#include <string>
+
+#include "convert/cel_file.h"
+#include "convert/picture_fit.h"
+
+namespace Convert {
+
+struct ImportedPicture {
+  Cel cel;
+  int width = 0, height = 0;            // the picture's own size
+  int shownWidth = 0, shownHeight = 0;  // its size in the frame
+  bool indexed = false;                 // a palette picture, indices kept
+  std::size_t colours = 0;              // palette entries (indexed) or distinct colours
+  std::size_t entries = 0;              // palette entries of the CEL that pixels may use
+  bool quantized = false;               // more than 256 colours, reduced to 256
+};
+
+ImportedPicture ImportPicture(const std::string& path, Fit fit, bool dither);
+
+}  // namespace Convert

@@ -1,0 +1,356 @@
+// runica-convert font: a font file that Runica itself saved, taken out as BDF, PSF2, a PNG
+// sheet and a C header, each read back by the tools that use it; and the bad inputs, which
+// must fail with one line and leave nothing behind.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
+
+#include "convert/png_sheet.h"
+#include "data/sample_layout.h"
+#include "platform/core/colour_table.h"
+#include "scripts/app_fixtures.h"
+#include "support/script_run.h"
+
+namespace {
+
+using AppFixtures::Bytes;
+using TestSupport::ScratchDir;
+namespace fs = std::filesystem;
+
+// The saved box size: wider than a byte, so that rows take two bytes, and not square.
+constexpr int kWidth = 12, kHeight = 10;
+const std::string kSize = std::to_string(kWidth) + "x" + std::to_string(kHeight);
+// What the script grabs from SAMPLE.CEL.
+const char kGrabbed[] = {'A', 'B', '0'};
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+Bytes Read(const fs::path& p) {
+  const std::string s = Slurp(p);
+  return {s.begin(), s.end()};
+}
+
+struct Outcome {
+  int exitCode = -1;
+  std::string out, err;
+};
+
+// Runs `args` (the program first, found on PATH) in `folder`; its output goes through files
+// outside that folder, so that they never show up in its listing.
+Outcome RunIn(const fs::path& folder, const std::vector<std::string>& args) {
+  const TestSupport::ProgramResult r = TestSupport::RunProgram(folder, folder.parent_path(), args);
+  return {r.exitCode, r.stdoutText, r.stderrText};
+}
+
+Outcome RunConvert(const fs::path& folder, std::vector<std::string> args) {
+  args.insert(args.begin(), {RUNICA_CONVERT_EXE, "font"});
+  return RunIn(folder, args);
+}
+
+// A folder holding FONT, saved by runica-script at kWidth x kHeight after grabbing the
+// letters of kGrabbed from SAMPLE.CEL; made once for all the tests.
+class ConvertFont : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    saved_ = new ScratchDir;
+    std::string script = AppFixtures::LoadCel(2) + AppFixtures::Repeat("key `", kWidth - 10);
+    for (const char c : kGrabbed) {
+      const auto cell = SampleLayout::CellOrigin(c);
+      script += AppFixtures::Capture(cell.x + 4, cell.y + 4, std::string(1, c));
+    }
+    script += AppFixtures::SaveAs("FONT");
+    TestSupport::RunScript(*saved_, script);
+    font_ = saved_->Read("FONT");
+  }
+  static void TearDownTestSuite() {
+    delete saved_;
+    saved_ = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_EQ(font_.size(), 62u * kWidth * kHeight) << "runica-script did not save FONT";
+    for (const char c : kGrabbed) {
+      bool lit = false;
+      for (int i = 0; i < kWidth; ++i)
+        for (int j = 0; j < kHeight; ++j) lit = lit || Lit(c, i, j);
+      ASSERT_TRUE(lit) << "nothing was grabbed for " << c;
+    }
+    dir_.Write("FONT", font_);
+  }
+
+  // Column i, row j (from 0) of the glyph of `code`, for the default first code 32.
+  static std::uint8_t Pixel(int code, int i, int j) {
+    return font_.at(static_cast<std::size_t>(((code - 32) * kWidth + i) * kHeight + j));
+  }
+  static bool Lit(int code, int i, int j) { return Pixel(code, i, j) != 0; }
+
+  Outcome Export(const std::string& out, std::vector<std::string> more = {}) {
+    std::vector<std::string> args = {"FONT", "--size", kSize, out};
+    args.insert(args.end(), more.begin(), more.end());
+    return RunConvert(dir_.path(), args);
+  }
+  fs::path At(const std::string& name) const { return dir_.path() / name; }
+
+  ScratchDir dir_;
+  static ScratchDir* saved_;
+  static Bytes font_;
+};
+
+ScratchDir* ConvertFont::saved_ = nullptr;
+Bytes ConvertFont::font_;
+
+// ---- BDF --------------------------------------------------------------------------------
+
+struct BdfGlyph {
+  int encoding = -1;
+  std::string bbx;
+  std::vector<std::string> rows;
+};
+
+std::vector<BdfGlyph> BdfGlyphs(const std::string& bdf) {
+  std::vector<BdfGlyph> glyphs;
+  std::istringstream in(bdf);
+  bool inBitmap = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("STARTCHAR", 0) == 0) {
+      glyphs.emplace_back();
+    } else if (line.rfind("ENCODING ", 0) == 0 && !glyphs.empty()) {
+      glyphs.back().encoding = std::stoi(line.substr(9));
+    } else if (line.rfind("BBX ", 0) == 0 && !glyphs.empty()) {
+      glyphs.back().bbx = line.substr(4);
+    } else if (line == "BITMAP") {
+      inBitmap = true;
+    } else if (line == "ENDCHAR") {
+      inBitmap = false;
+    } else if (inBitmap && !glyphs.empty()) {
+      glyphs.back().rows.push_back(line);
+    }
+  }
+  return glyphs;
+}
+
+bool HexBit(const std::string& row, int column) {
+  const std::string digit = row.substr(static_cast<std::size_t>(column / 4), 1);
+  return (std::stoi(digit, nullptr, 16) & (8 >> (column % 4))) != 0;
+}
+
+TEST_F(ConvertFont, BdfIsTakenByBdftopcfAndHoldsEveryGlyphOnePixelABit) {
+  for (const int first : {32, 160}) {
+    SCOPED_TRACE("--first " + std::to_string(first));
+    const auto r = Export("font.bdf", {"--first", std::to_string(first)});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const auto pcf = RunIn(dir_.path(), {"bdftopcf", "-o", (dir_.out() / "font.pcf").string(), "font.bdf"});
+    EXPECT_EQ(pcf.exitCode, 0);
+    EXPECT_EQ(pcf.err, "");
+
+    const std::string bdf = Slurp(At("font.bdf"));
+    EXPECT_EQ(bdf.rfind("STARTFONT 2.1\n", 0), 0u);
+    EXPECT_NE(bdf.find("\nCHARS 62\n"), std::string::npos);
+    const auto glyphs = BdfGlyphs(bdf);
+    ASSERT_EQ(glyphs.size(), 62u);
+    for (int k = 0; k < 62; ++k) {
+      const auto& g = glyphs[static_cast<std::size_t>(k)];
+      SCOPED_TRACE("glyph " + std::to_string(k));
+      EXPECT_EQ(g.encoding, first + k);
+      EXPECT_EQ(g.bbx, std::to_string(kWidth) + " " + std::to_string(kHeight) + " 0 0");
+      ASSERT_EQ(g.rows.size(), static_cast<std::size_t>(kHeight));
+      for (int j = 0; j < kHeight; ++j) {
+        const std::string& row = g.rows[static_cast<std::size_t>(j)];
+        ASSERT_EQ(row.size(), 4u) << "two whole bytes a row";
+        for (int i = 0; i < 16; ++i) ASSERT_EQ(HexBit(row, i), i < kWidth && Lit(32 + k, i, j)) << i << "," << j;
+      }
+    }
+  }
+}
+
+// ---- PSF2 -------------------------------------------------------------------------------
+
+std::uint32_t Word(const Bytes& b, std::size_t at) {
+  return static_cast<std::uint32_t>(b.at(at) | b.at(at + 1) << 8 | b.at(at + 2) << 16 | b.at(at + 3) << 24);
+}
+
+TEST_F(ConvertFont, PsfIsReadByPsfxtableWithItsUnicodeTable) {
+  struct Case {
+    std::string out;
+    int first;
+  } const cases[] = {{"font.psf", 32}, {"FONT.PSFU", 32}, {"font.psf", 160}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.out + " --first " + std::to_string(c.first));
+    const auto r = Export(c.out, {"--first", std::to_string(c.first)});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+
+    const Bytes psf = Read(At(c.out));
+    const std::uint32_t header[] = {0x864AB572, 0, 32, 1, 62, kHeight * 2, kHeight, kWidth};
+    for (std::size_t n = 0; n < std::size(header); ++n) ASSERT_EQ(Word(psf, 4 * n), header[n]) << "header word " << n;
+    for (int k = 0; k < 62; ++k) {
+      for (int j = 0; j < kHeight; ++j) {
+        for (int i = 0; i < 16; ++i) {
+          const std::uint8_t byte = psf.at(32 + static_cast<std::size_t>(k * kHeight * 2 + j * 2 + i / 8));
+          ASSERT_EQ((byte & (0x80 >> (i % 8))) != 0, i < kWidth && Lit(32 + k, i, j)) << k << ":" << i << "," << j;
+        }
+      }
+    }
+
+    const auto table = RunIn(dir_.path(), {"psfxtable", "-i", c.out, "-ot", (dir_.out() / "table.txt").string()});
+    EXPECT_EQ(table.exitCode, 0) << table.err;
+    std::set<std::string> entries;
+    std::istringstream lines(Slurp(dir_.out() / "table.txt"));
+    for (std::string line; std::getline(lines, line);) {
+      if (!line.empty() && line[0] != '#') entries.insert(line);
+    }
+    std::set<std::string> want;
+    for (int k = 0; k < 62; ++k) {
+      char line[32];
+      std::snprintf(line, sizeof line, "0x%03x\tU+%04x", k, c.first + k);
+      want.insert(line);
+    }
+    EXPECT_EQ(entries, want);
+  }
+}
+
+// ---- PNG sheet --------------------------------------------------------------------------
+
+std::uint32_t Rgb(const Bytes& palette, std::uint8_t index) {
+  const auto wide = [&](std::size_t n) {
+    const unsigned v = palette.at(static_cast<std::size_t>(index) * 3 + n) & 63u;
+    return (v << 2) | (v >> 4);
+  };
+  return wide(0) << 16 | wide(1) << 8 | wide(2);
+}
+
+TEST_F(ConvertFont, PngSheetShowsEveryGlyphInThePaletteColoursAtItsPlace) {
+  const auto& powerOn = Platform::ColourTable::PowerOnPalette();
+  dir_.Write("ODD.COL", AppFixtures::OddPalette());
+  struct Case {
+    std::vector<std::string> options;
+    Bytes palette;
+  } const cases[] = {{{}, Bytes(powerOn.begin(), powerOn.end())},
+                     {{"--palette", "ODD.COL"}, AppFixtures::OddPalette()}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options.empty() ? "power-on palette" : "ODD.COL");
+    const auto r = Export("sheet.png", c.options);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> loaded(IMG_Load(At("sheet.png").c_str()), SDL_FreeSurface);
+    ASSERT_TRUE(loaded) << IMG_GetError();
+    std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> sheet(
+        SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0), SDL_FreeSurface);
+    ASSERT_TRUE(sheet);
+    const auto layout = Convert::SheetLayout::For(kWidth, kHeight, 32);
+    ASSERT_EQ(sheet->w, layout.width);
+    ASSERT_EQ(sheet->h, layout.height);
+    const auto pixel = [&](int x, int y) {
+      const auto* row = static_cast<const std::uint8_t*>(sheet->pixels) + static_cast<std::ptrdiff_t>(y) * sheet->pitch;
+      return reinterpret_cast<const std::uint32_t*>(row)[x] & 0xFFFFFF;
+    };
+
+    std::set<std::uint32_t> glyphColours;
+    for (const std::uint8_t b : font_) glyphColours.insert(Rgb(c.palette, b));
+    const int s = layout.scale;
+    for (int k = 0; k < 62; ++k) {
+      const int x = layout.FrameX(k), y = layout.FrameY(k);
+      // The frame is one colour, unlike any colour of the glyphs.
+      const std::uint32_t frame = pixel(x, y);
+      EXPECT_EQ(glyphColours.count(frame), 0u);
+      EXPECT_EQ(pixel(x + layout.frameWidth - 1, y + layout.frameHeight - 1), frame);
+      for (int i = 0; i < kWidth; ++i) {
+        for (int j = 0; j < kHeight; ++j) {
+          const std::uint32_t want = Rgb(c.palette, Pixel(32 + k, i, j));
+          for (int dy = 0; dy < s; ++dy)
+            for (int dx = 0; dx < s; ++dx)
+              ASSERT_EQ(pixel(x + 1 + i * s + dx, y + 1 + j * s + dy), want) << "glyph " << k << " " << i << "," << j;
+        }
+      }
+    }
+  }
+}
+
+// ---- C header ---------------------------------------------------------------------------
+
+TEST_F(ConvertFont, CHeaderCompilesUnderANameMadeFromTheFileAndHoldsTheBytes) {
+  struct Case {
+    std::string out, name;
+  } const cases[] = {
+      {"myfont.h", "myfont"},  {"my-font.2.h", "my_font_2"}, {"8x8.H", "font_8x8"},
+      {"int.h", "int_font"},   {"_x.h", "x"},                {"d\xC3\xA9 j\xC3\xA0.h", "d_j_"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.out);
+    const auto r = Export(c.out);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::string macro = c.name;
+    for (char& ch : macro) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    // Included twice, as headers are: the guard must hold.
+    const std::string include = "#include \"" + c.out + "\"\n";
+    dir_.Write("use.c", "#include <stdio.h>\n" + include + include + "int main(void) {\n" +
+                            "  printf(\"%d %d %d %d\\n\", " + macro + "_WIDTH, " + macro + "_HEIGHT, " + macro +
+                            "_FIRST, " + macro + "_GLYPHS);\n" +
+                            "  fwrite(" + c.name + ", 1, sizeof " + c.name + ", stdout);\n" +
+                            "  return 0;\n}\n");
+    const std::string program = (dir_.out() / "use").string();
+    const auto cc =
+        RunIn(dir_.path(), {"cc", "-std=c99", "-Wall", "-Wextra", "-pedantic", "-Werror", "use.c", "-o", program});
+    ASSERT_EQ(cc.exitCode, 0) << cc.err;
+    const auto used = RunIn(dir_.path(), {program});
+    EXPECT_EQ(used.exitCode, 0);
+    EXPECT_EQ(used.out, std::to_string(kWidth) + " " + std::to_string(kHeight) + " 32 62\n" +
+                            std::string(font_.begin(), font_.end()));
+  }
+}
+
+// ---- bad input --------------------------------------------------------------------------
+
+TEST_F(ConvertFont, BadInputFailsWithOneLineAndLeavesNothingBehind) {
+  dir_.Write("SHORT", Bytes(62 * kWidth * kHeight - 1, 1));
+  dir_.Write("SHORT.COL", Bytes(767, 1));
+  fs::create_directory(At("taken.bdf"));
+  struct Case {
+    std::vector<std::string> args;
+    std::string says;  // a part of the message
+  } const cases[] = {
+      {{"MISSING", "--size", kSize, "out.bdf"}, "MISSING"},
+      {{"SHORT", "--size", kSize, "out.bdf"}, "7439 bytes"},
+      {{"FONT", "--size", "10x10", "out.psf"}, "it would fit --size"},
+      {{"FONT", "--size", "1x10", "out.bdf"}, "--size"},
+      {{"FONT", "--size", "12x32", "out.bdf"}, "--size"},
+      {{"FONT", "--size", kSize, "out.txt"}, "unknown format"},
+      {{"FONT", "--size", kSize, "out"}, "unknown format"},
+      {{"FONT", "--size", kSize, "nowhere/out.h"}, "nowhere/out.h"},
+      {{"FONT", "--size", kSize, "taken.bdf"}, "taken.bdf"},
+      {{"FONT", "--size", kSize, "nowhere/out.png"}, "nowhere/out.png"},
+      {{"FONT", "--size", kSize, "out.png", "--palette", "SHORT.COL"}, "SHORT.COL"},
+      {{"FONT", "--size", kSize, "out.png", "--palette", "MISSING.COL"}, "MISSING.COL"},
+  };
+  const auto listing = [&] {
+    std::set<std::string> names;
+    for (const auto& e : fs::recursive_directory_iterator(dir_.path())) names.insert(e.path().string());
+    return names;
+  };
+  const auto before = listing();
+  for (const auto& c : cases) {
+    std::string trace;
+    for (const auto& a : c.args) trace += a + " ";
+    SCOPED_TRACE(trace);
+    const auto r = RunConvert(dir_.path(), c.args);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.rfind("runica-convert: ", 0), 0u) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_EQ(listing(), before);
+  }
+}
+
+}  // namespace
