@@ -71,7 +71,9 @@ start_xvfb() {
 # that answers is ours when the display's lock file holds our Xvfb's process number.
 try_xvfb() {
   local n=$1 i
-  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+  # -noreset: by default the server resets when its last client leaves, and a client that
+  # connects during the reset (runica, right after the check below) is turned away.
+  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset >"$WORK/xvfb.log" 2>&1 &
   XVFB_PID=$!
   for i in $(seq 100); do
     kill -0 "$XVFB_PID" 2>/dev/null || break
@@ -119,25 +121,41 @@ cleanup() {
 }
 
 # Starts runica in $WORK/demo, a copy of the demo folder (kept when it is there already);
-# its output goes to $WORK/runica.out and .err.
+# its output goes to $WORK/runica.out and .err. On a heavily loaded machine a fresh server
+# has been seen to turn away runica's first connection; such a start is tried again, and
+# said so.
 start_runica() {
-  local exe=$1 demo=$2
+  local exe=$1 demo=$2 try
   if [ ! -d "$WORK/demo" ]; then
     mkdir -p "$WORK/demo"
     cp "$demo"/* "$WORK/demo/"
   fi
+  for try in 1 2 3; do
+    launch_runica "$exe" && return 0
+    grep -q 'no display available' "$WORK/runica.err" || break
+    echo "runica found no display on $DISPLAY (start $try); starting it again" >&2
+    sleep 0.5
+  done
+  fail "no window titled Runica appeared on $DISPLAY: $(cat "$WORK/runica.err")
+$(tail -n 5 "$WORK/xvfb.log")"
+}
+
+# One start of runica; 0 once its window is there, 1 when it ended first or none appeared.
+launch_runica() {
+  local exe=$1 i
   (cd "$WORK/demo" && exec "$exe" >"$WORK/runica.out" 2>"$WORK/runica.err") &
   RUNICA_PID=$!
   WINDOW=
-  local i
   for i in $(seq 100); do
     WINDOW=$(xdotool search --onlyvisible --name '^Runica$' 2>/dev/null | head -n 1)
-    [ -n "$WINDOW" ] && break
+    [ -n "$WINDOW" ] && return 0
     kill -0 "$RUNICA_PID" 2>/dev/null || break
     sleep 0.1
   done
-  [ -n "$WINDOW" ] || fail "no window titled Runica appeared on $DISPLAY: $(cat "$WORK/runica.err")
-$(tail -n 5 "$WORK/xvfb.log")"
+  kill -KILL "$RUNICA_PID" 2>/dev/null
+  wait "$RUNICA_PID" 2>/dev/null
+  RUNICA_PID=
+  return 1
 }
 
 # Waits for runica to end and sets RUNICA_RC; fails after `seconds`.
