@@ -101,12 +101,12 @@ Arguments Split(const Subcommand& sub, const std::vector<std::string>& args) {
     }
     const std::size_t equals = arg.find('=');
     const std::string name = arg.substr(0, equals);
-    const auto spec =
+    const auto known =
         std::find_if(sub.options.begin(), sub.options.end(), [&](const OptionSpec& o) { return o.name == name; });
-    if (spec == sub.options.end()) Refuse(sub, "unknown option " + name);
+    if (known == sub.options.end()) Refuse(sub, "unknown option " + name);
     if (out.options.count(name) != 0) Refuse(sub, name + " given twice");
     std::string value;
-    if (!spec->takesValue) {
+    if (!known->takesValue) {
       if (equals != std::string::npos) Refuse(sub, name + " takes no value");
     } else if (equals != std::string::npos) {
       value = arg.substr(equals + 1);
@@ -115,7 +115,7 @@ Arguments Split(const Subcommand& sub, const std::vector<std::string>& args) {
     } else {
       Refuse(sub, name + " needs a value");
     }
-    if (spec->takesValue && value.empty()) Refuse(sub, name + " needs a value");
+    if (known->takesValue && value.empty()) Refuse(sub, name + " needs a value");
     out.options[name] = value;
   }
   if (out.operands.size() < sub.operands.size()) {
