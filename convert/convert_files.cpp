@@ -79,7 +79,10 @@ void WriteAtomically(const std::string& path, const std::function<void(const std
   if (std::filesystem::is_directory(target)) throw Error(path, Reason(EISDIR));
   std::filesystem::path folder = target.parent_path();
   if (folder.empty()) folder = ".";
-  std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+  std::string hidden(1, '.');
+  hidden += target.filename().string();
+  hidden += ".XXXXXX";
+  const std::string pattern = (folder / hidden).string();
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   Fd fd(::mkstemp(name.data()));
