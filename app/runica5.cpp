@@ -69,7 +69,7 @@ void Setup() {
   Ysize = 10;
 }
 
-void Main() {
+void StartUp() {
   // Static state as a fresh program finds it; a test may run the program more than once in
   // one process.
   Font = {};
@@ -86,6 +86,10 @@ void Main() {
   Moose::Init();
   Vidro2::Init();
   Setup();
+}
+
+void Main() {
+  StartUp();
   Wander_around();
 }
 

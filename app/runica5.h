@@ -31,7 +31,10 @@ inline char UpCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c
 char ReadYesNo();
 
 void Setup();
-// The whole program: the modules' start-up steps in order, Setup, the capture loop.
+// The start-up: the program's state as a fresh program finds it, the modules' start-up
+// steps in order, Setup.
+void StartUp();
+// The whole program: StartUp, then the capture loop.
 void Main();
 
 }  // namespace Runica5

@@ -20,21 +20,10 @@
 #include "platform/core/display.h"
 #include "platform/core/machine.h"
 #include "platform/core/screen_image.h"
+#include "tests/support/quiet_host.h"
 #include "vga/vidro2.h"
 
 namespace {
-
-// A host that takes no time: the benchmarks never wait, beep or read input.
-class QuietHost final : public Platform::Host {
- public:
-  void MousePolled() override {}
-  void KeyboardEmpty() override {}
-  void KeyTested() override {}
-  void Delay(std::uint32_t) override {}
-  void Tone(std::uint32_t) override {}
-  void ModeSet(std::uint8_t) override {}
-  void PointerMoved(int, int) override {}
-};
 
 void BM_Memcpy64000(benchmark::State& state) {
   std::vector<std::uint8_t> source(64000, 7), target(64000);
@@ -155,7 +144,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "runica_redraw_bench: cannot find the demo folder %s\n", RUNICA_DEMO_DIR);
     return 1;
   }
-  QuietHost host;
+  TestSupport::QuietHost host;
   RatioReporter reporter(isatty(STDOUT_FILENO) != 0);
   const Platform::RunResult result = Platform::RunProgram(host, Platform::Config{}, [&] {
     Vidro2::Init();

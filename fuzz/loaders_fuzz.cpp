@@ -17,9 +17,8 @@
 
 #include "fuzz/fuzz_tree.h"
 #include "platform/core/colour_table.h"
-#include "platform/core/host.h"
 #include "platform/core/machine.h"
-#include "platform/core/runtime.h"
+#include "tests/support/quiet_host.h"
 #include "vga/vidro2.h"
 
 namespace {
@@ -30,18 +29,6 @@ void Require(bool ok, const char* what) {
     std::abort();
   }
 }
-
-// A PC with nobody at it: the loaders read no input, so a key wait ends the run.
-class Quiet final : public Platform::Host {
- public:
-  void MousePolled() override {}
-  void KeyboardEmpty() override { Platform::Runtime::Halt(255); }
-  void KeyTested() override {}
-  void Delay(std::uint32_t) override {}
-  void Tone(std::uint32_t) override {}
-  void ModeSet(std::uint8_t) override {}
-  void PointerMoved(int, int) override {}
-};
 
 constexpr std::uint8_t kUntouched = 0xA5;
 
@@ -65,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<unsigned char> file(data + skip, data + size);
   FuzzTree::WriteFile(FuzzTree::RootPath() / "F.BIN", file);
 
-  Quiet host;
+  TestSupport::QuietHost host;
   Platform::Config config;
   std::vector<std::uint8_t> target(targetSize, kUntouched);
   const Platform::RunResult result = Platform::RunProgram(host, config, [&] {

@@ -25,16 +25,11 @@
 
 #include "app/glyph_commands.h"
 #include "app/runica5.h"
-#include "browser/dirstuf.h"
-#include "browser/newgtxt.h"
-#include "browser/ntypes.h"
 #include "mouse/moose.h"
-#include "mouse/newrat.h"
 #include "platform/core/dos_files.h"
 #include "platform/script/script_host.h"
 #include "scripts/app_fixtures.h"
 #include "support/script_run.h"
-#include "vga/vidro2.h"
 
 namespace {
 
@@ -410,13 +405,7 @@ int SaveTwice(const ScratchDir& dir, const std::string& name, long long writable
   options.shotsDir = dir.out().string();
   options.logPath = (dir.out() / "log.txt").string();
   const auto outcome = ScriptHost::Run(steps, options, [writable] {
-    NewRat::Init();
-    NTypes::Init();
-    NewGTxt::Init();
-    DirStuf::Init();
-    Moose::Init();
-    Vidro2::Init();
-    Runica5::Setup();
+    Runica5::StartUp();
     for (int c = 32; c <= 93; ++c)
       for (int i = 0; i < 32; ++i)
         for (int j = 0; j < 32; ++j) Runica5::Cell(static_cast<char>(c))[i][j] = static_cast<std::uint8_t>(Pattern(c, i, j));
