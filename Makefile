@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Runica: `make run` opens the program in a ready demo folder; `make test` builds and runs
 # every test (also under AddressSanitizer and UndefinedBehaviorSanitizer); `make bench`
 # measures. Each first installs the Debian packages it needs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // app/capture.cpp — the capture loop: the box follows the mouse over the picture, the size
 // keys change it, and a character key offers the boxed pixels as that character's glyph.
 #include "app/capture.h"

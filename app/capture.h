@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // app/capture.h — the capture loop: the box follows the mouse, size keys, add-letter prompt.
 #pragma once
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // app/glyph_commands.cpp — CLEAR empties the glyph store; SAVE writes it, cut to the box
 // size, as a headerless font file under a name typed on the graphics screen.
 #include "app/glyph_commands.h"

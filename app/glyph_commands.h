@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // app/glyph_commands.h — CLEAR and SAVE of the glyph store, and the quiet existence test.
 #pragma once
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // app/lettering.cpp — WriteText: the menu font's lit cells in colour 50, 6 pixels a character.
 #include "app/lettering.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // app/lettering.h — texts on the graphics screen in the 5x5 menu font, colour 50.
 #pragma once
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // app/menus.cpp — the menu bar, its four drop-downs and the cross cursor, all worked with
 // the mouse alone and drawn straight onto the display.
 #include "app/menus.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // app/menus.h — the menu bar, its four drop-downs and the cross cursor.
 #pragma once
 

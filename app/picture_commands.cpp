@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // app/picture_commands.cpp — LOAD CEL and LOAD PAL: leave graphics mode, choose a file in
 // the browser, check its size, take it over, and come back to mode 13h in PallFile's colours.
 #include "app/picture_commands.h"

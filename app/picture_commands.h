@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // app/picture_commands.h — LOAD CEL and LOAD PAL through the text-mode browser, and the
 // palette reload that follows every return to graphics mode.
 #pragma once

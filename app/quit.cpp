@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // app/quit.cpp — QUIT: back to text mode, the two heap blocks given back, the sign-off text,
 // exit code 0.
 #include "app/quit.h"

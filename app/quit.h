@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // app/quit.h — QUIT: text mode, memory given back, sign-off, exit code 0.
 #pragma once
 

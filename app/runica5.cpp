@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // app/runica5.cpp — the editor state shared by the whole application, Setup and the
 // start-up sequence.
 #include "app/runica5.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // app/runica5.h — the font grabber's shared editor state (glyph store, menu font, box size,
 // menu cursor, palette name), its start-up sequence and Setup.
 #pragma once

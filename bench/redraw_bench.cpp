@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // bench/redraw_bench.cpp — what the program and the host do for one frame, beside the limit
 // set by memory bandwidth, a plain 64000-byte copy: a capture-loop redraw (the display
 // rebuilt from the virtual screen, the box outlined, the size readout lettered), a menu

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # bench/run.sh BUILD_DIR — the benchmark report of `make bench`. A report, not a test:
 #   1. a frame's work beside a plain 64000-byte copy (runica_redraw_bench);
 #   2. the real window under Xvfb: start-up to the first frame, idle CPU in the capture loop,

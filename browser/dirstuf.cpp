@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // browser/dirstuf.cpp — the text-mode file browser: the directory list and the chooser.
 #include "browser/dirstuf.h"
 

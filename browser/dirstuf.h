@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // browser/dirstuf.h — the text-mode file browser: the directory list and the chooser.
 #pragma once
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // browser/newgtxt.cpp — text and framed boxes written straight into text display memory.
 #include "browser/newgtxt.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // browser/newgtxt.h — text and framed boxes written straight into text display memory,
 // with the mouse cursor hidden around every write.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // browser/ntypes.h — the small types of the text screen writer.
 #pragma once
 #include <array>

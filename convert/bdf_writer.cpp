@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // convert/bdf_writer.cpp — BDF 2.1 text: the header and properties, then one STARTCHAR a glyph.
 #include "convert/bdf_writer.h"
 

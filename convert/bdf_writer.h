@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // convert/bdf_writer.h — a font file as a BDF 2.1 bitmap font: one bit a pixel, colour 0 off,
 // every other colour on; each glyph a character cell of the saved size standing on the baseline.
 #pragma once

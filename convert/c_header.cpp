@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // convert/c_header.cpp — the header text: guard, size macros, the offset rule, the bytes a
 // glyph at a time, one column a line.
 #include "convert/c_header.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // convert/c_header.h — a font file as a C header: its bytes in a static const unsigned char
 // array, with the glyph size and the first code beside it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // convert/cel_commands.cpp — picture, palette and view.
 #include "convert/cel_commands.h"
 

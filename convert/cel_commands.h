@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // convert/cel_commands.h — the subcommands around CEL files: `picture` (a picture in),
 // `palette` (a CEL's own colours as a palette file) and `view` (a CEL out as a PNG).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // convert/cel_file.cpp — reading and writing full-screen CEL pictures.
 #include "convert/cel_file.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // convert/cel_file.h — full-screen CEL pictures as runica-convert reads and writes them: a
 // 32-byte header, the 768-byte palette, then 320x200 colour indices row by row from the top.
 #pragma once

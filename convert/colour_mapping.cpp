@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // convert/colour_mapping.cpp — exact palettes for few colours, libimagequant for many.
 #include "convert/colour_mapping.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // convert/colour_mapping.h — a true-colour frame as colour indices and a palette: exactly
 // when it has at most 256 colours, otherwise reduced to 256 with libimagequant.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // convert/command_line.cpp — parsing runica-convert's arguments.
 #include "convert/command_line.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // convert/command_line.h — runica-convert's command line: a subcommand, its file names and
 // its options, checked before any file is touched, and the help text.
 #pragma once

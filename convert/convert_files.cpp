@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // convert/convert_files.cpp — errors, whole-file reads, palette files, atomic output files.
 #include "convert/convert_files.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // convert/convert_files.h — what every runica-convert subcommand shares: one kind of error
 // (a file and the reason), whole-file reads, palette files, and output files that are either
 // complete or not there at all.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // convert/font_export.cpp — `runica-convert font`: reads and checks the font file, picks the
 // format by the output's extension and writes it whole or not at all.
 #include "convert/font_export.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // convert/font_export.h — `runica-convert font`: the program's headerless font file (62
 // glyphs of W x H colour indices, column by column) to a PNG sheet, BDF, PSF2 or a C header.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // convert/font_file.cpp — reading a font file and checking it against its size.
 #include "convert/font_file.h"
 

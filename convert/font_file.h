@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // convert/font_file.h — a font file as SAVE writes it: 62 glyphs, each W columns of H colour
 // indices, column by column, no header; read and checked against the size it was saved at.
 #pragma once

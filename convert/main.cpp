@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // convert/main.cpp — runica-convert: brings pictures in as CEL files and palettes, shows
 // CEL files as PNGs, and takes Runica's fonts out to common formats.
 #include <iostream>

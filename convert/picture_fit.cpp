@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // convert/picture_fit.cpp — padding, cropping and scaling into the 320x200 frame.
 #include "convert/picture_fit.h"
 

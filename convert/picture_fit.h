@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // convert/picture_fit.h — how a picture of any size fills the 320x200 frame of a CEL: which
 // source pixel each frame pixel shows, or none (the padding, colour 0).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // convert/picture_import.cpp — reading a picture with SDL2_image and filling the frame.
 #include "convert/picture_import.h"
 

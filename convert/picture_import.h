@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // convert/picture_import.h — any picture SDL2_image reads (PNG, GIF, BMP, PCX, TGA, JPEG)
 // as a full-screen CEL: indexed pictures keep their indices and palette, true-colour ones
 // are mapped to a palette of their own colours.

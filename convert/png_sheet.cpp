@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // convert/png_sheet.cpp — drawing the sheet and writing it through SDL2_image.
 #include "convert/png_sheet.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // convert/png_sheet.h — a font file as a PNG sheet a person can check at a glance: every glyph
 // in its own colours, scaled up, framed, labelled with its character and code, 16 to a row.
 #pragma once

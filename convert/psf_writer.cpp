@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // convert/psf_writer.cpp — the 32-byte PSF2 header, the glyphs row by row, the Unicode table.
 #include "convert/psf_writer.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // convert/psf_writer.h — a font file as a PSF2 console font: one bit a pixel, colour 0 off,
 // every other colour on, with a Unicode table that maps glyph k to U+(first + k).
 #pragma once

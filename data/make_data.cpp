@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // data/make_data.cpp — runica-make-data FONT_SOURCE OUTDIR: writes the program's data files
 // into OUTDIR: SMALL.FON from the readable font source, PALLETTE.COL (the VGA power-on
 // palette) and SAMPLE.CEL, a full-screen picture of the characters " " to "Z" to grab from.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // data/sample_layout.h — where SAMPLE.CEL shows each character from " " to "Z": a grid of
 // 20x20 cells, 16 to a row, from the left edge, its first row at y = 60. Cell k (k = code
 // - 32) has its top-left pixel at (20 * (k % 16), 60 + 20 * (k / 16)); the character's

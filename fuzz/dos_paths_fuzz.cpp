@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // fuzz/dos_paths_fuzz.cpp — the DOS path and wildcard layer on arbitrary bytes: FCB forms
 // and matching of names and patterns, opening by path and directory search in a small tree
 // of awkward names, with "C:\" mapped to that tree.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // fuzz/fuzz_tree.h — what the fuzz targets share: a small folder tree of their own under
 // the system temp folder, removed at exit, with "C:\" mapped to its root, and the test of
 // whether a DOS path stays inside it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // fuzz/loaders_fuzz.cpp — the palette and picture loaders on arbitrary file contents, run
 // on the PC model as the program runs them. A palette of fewer than 768 bytes ends the run
 // with error 100; otherwise its first 768 bytes, cut to 6 bits, are the colour table. A

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # fuzz/run.sh BUILD SECONDS — runs every fuzz target of BUILD for SECONDS each, all at once,
 # on the committed seeds in fuzz/corpus/<target>/. New inputs go to BUILD/fuzz-corpus/, so
 # that the committed corpus only changes by hand; a crashing input is kept in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // fuzz/script_reader_fuzz.cpp — the scripted host's reader on arbitrary text: it never
 // fails but with a message naming the line, and what it reads it reads the same way twice.
 // A script it reads then drives the whole program for up to a few hundred steps in a

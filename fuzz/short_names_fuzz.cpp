@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // fuzz/short_names_fuzz.cpp — the 8.3 names of a directory's entries on arbitrary lists of
 // host names (the input split at NUL bytes): every entry gets a name, the names are unique,
 // valid 8.3 names of at most 12 characters in upper case, the same for the same list, a

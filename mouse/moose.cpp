@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // mouse/moose.cpp — the graphics screens' mouse, through driver functions 0, 2, 3, 4 and 5,
 // and its exit step, which leaves the driver's cursor hidden at every end of the program.
 #include "mouse/moose.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // mouse/moose.h — the graphics screens' mouse: presence, position, pointer moves, button
 // presses since the last poll, and the exit step that hides the driver's cursor.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // mouse/newrat.cpp — the text screen's mouse, through driver functions 0, 1 and 2.
 #include "mouse/newrat.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // mouse/newrat.h — the text screen's mouse: its own presence flag, and the hide and show
 // around every direct write into text memory.
 #pragma once

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages that building, running and testing Runica need, when any is
 # missing: through apt-get as root, or through sudo where it is available. Otherwise it
 # prints the one apt-get line to run and stops.

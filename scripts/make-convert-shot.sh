@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Makes docs/convert-picture.png, the manual's picture of a picture brought in: a
 # true-colour picture of thousands of colours goes through runica-convert, then Runica shows
 # it after LOAD CEL alone (left, in PALLETTE.COL's colours) and after LOAD PAL of its own

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Makes the manual's pictures: runs docs/shots/*.script through runica-script in a copy of
 # the demo folder and keeps each shot's PNG in docs/.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Makes docs/font-sheet.png, the manual's picture of a PNG font sheet: runica-script grabs
 # every character from space to Z off SAMPLE.CEL with the 10x10 box and SAVEs the font,
 # then runica-convert draws it in the demo palette.

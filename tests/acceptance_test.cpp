@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tests/acceptance_test.cpp — the acceptance scenarios: each tests/acceptance/NAME.script is a
 // session a user works through runica-script; NAME.expect beside it says what the user must
 // see and keep (screens, files, log, exit code). tests/acceptance/README.md describes both.

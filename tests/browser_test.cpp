@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tests/browser_test.cpp — the text-mode file browser as a user works it: the drive prompt,
 // the list and its flags, cursor walks, directories, the quit and delete questions, erase
 // refusals, and lists that are full, empty or of a path that does not exist.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The capture loop as a user works it: the box follows the mouse within its limits, the size
 // keys change it, and character keys offer the boxed pixels as a glyph.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The commands behind the menus: LOAD CEL, LOAD PAL and OLD PAL, CLEAR, SAVE and QUIT, as a
 // user works them, and what they leave on the screen, in the colour table and on disk.
 #include <gtest/gtest.h>

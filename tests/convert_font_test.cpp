@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // runica-convert font: a font file that Runica itself saved, taken out as BDF, PSF2, a PNG
 // sheet and a C header, each read back by the tools that use it; and the bad inputs, which
 // must fail with one line and leave nothing behind.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // runica-convert's picture side, driven as a user drives it: pictures made by ImageMagick
 // (or written here) go in, CEL files, palettes and PNGs come out, and Runica itself shows
 // the result in its own colours.

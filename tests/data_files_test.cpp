@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tests/data_files_test.cpp — the data files the build writes: SMALL.FON from its text
 // source, PALLETTE.COL, and SAMPLE.CEL with its header and the layout others rely on.
 #include <gtest/gtest.h>

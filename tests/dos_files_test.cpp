@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The DOS file layer on the host: paths, case, 8.3 names and aliases, wildcards,
 // attributes, directory search order, error numbers, and the safe replace of Rewrite.
 #include <fcntl.h>

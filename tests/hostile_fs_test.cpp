@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tests/hostile_fs_test.cpp — Runica on file systems that fight back: a folder with more
 // entries than the browser's list holds, names DOS cannot hold, link loops, a dangling link
 // and a pipe, a folder that cannot be read, read-only files and folders (as root and as a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tests/line_test.cpp — the run-length slice line: the worked cases pixel for pixel, the
 // properties every line has in every octant, and lines that reach off the screen.
 #include <gtest/gtest.h>

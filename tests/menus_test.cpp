@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The menu bar and its drop-downs, worked with the mouse as a user does: what each one
 // draws, where the cross cursor may go, and what a press on each row does.
 #include <gtest/gtest.h>

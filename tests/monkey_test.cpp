@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The monkey: long random streams of pointer moves, clicks, keys and typed names, run
 // through the scripted host in a scratch folder, and what must hold whatever the user does:
 // the program ends only in its regular ways, the box size stays within 2..31, every font

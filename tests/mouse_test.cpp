@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tests/mouse_test.cpp — Moose and NewRat on the mouse driver model: the cursor counter
 // through start-up and nested writes, press counts, position, no driver, the exit step.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tests/newgtxt_test.cpp — text and boxes written straight into text memory: where each
 // cell lands, the cut to 80 characters, the box algorithm with its title rules, error 201,
 // the monochrome segment and the mouse cursor kept hidden around every write.

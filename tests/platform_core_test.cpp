@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The PC model under the program: keyboard, exit steps, program end, run-time errors, heap,
 // colour table, console, and the scripted host's reading of scripts.
 #include <gtest/gtest.h>

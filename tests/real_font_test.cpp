@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tests/real_font_test.cpp — a real bitmap font as ground truth: the 8x16 VGA font of the
 // console-data package is drawn into a picture, every character from space to "Z" is
 // grabbed with the box at 8x16 through runica-script, and the saved font file is compared

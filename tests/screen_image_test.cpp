@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tests/screen_image_test.cpp — the screen as the window and the shots show it: mode 13h
 // through the colour table, the text screen in 9x16 cells with blink, cursor and the ninth
 // column, monochrome attributes, and the PSF fonts the text screen is drawn with.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up: the first screen of the capture loop, and the ways start-up ends the program.
 #include <gtest/gtest.h>
 

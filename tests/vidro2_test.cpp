@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tests/vidro2_test.cpp — the graphics library's buffers, pixels, boxes, clear and copy,
 // the colour table, palette files and CEL pictures, on a freshly reset PC.
 #include "vga/vidro2.h"

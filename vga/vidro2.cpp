@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // vga/vidro2.cpp — the mode-13h graphics library: the virtual screen, the pixel, box, clear
 // and copy primitives, the colour table and palette files, and full-screen CEL pictures.
 #include "vga/vidro2.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // vga/vidro2.h — the mode-13h graphics library: two 320x200 pixel buffers (the display and
 // a virtual screen on the heap), pixels, boxes, whole-buffer clear and copy, the colour
 // table and palette files, line drawing and full-screen CEL pictures.

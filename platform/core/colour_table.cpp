@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // platform/core/colour_table.cpp — the VGA DAC and its power-on palette.
 #include "platform/core/colour_table.h"
 

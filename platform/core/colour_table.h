@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // platform/core/colour_table.h — the VGA DAC: 256 entries of 6-bit red, green and blue,
 // written through the index port 3C8h and the data port 3C9h.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // platform/core/console.cpp — console text on the shown text screen.
 #include "platform/core/console.h"
 

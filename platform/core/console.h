@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // platform/core/console.h — console text on the shown text screen: write at the text
 // cursor in TextAttr, line ends with scrolling, clear screen, line input with echo.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // platform/core/display.cpp — video mode, display memories and the text cursor.
 #include "platform/core/display.h"
 

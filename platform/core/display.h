@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // platform/core/display.h — the VGA adapter as the BIOS shows it: the video mode byte,
 // mode 13h display memory at A000h, the two text memories, and the text cursor.
 #pragma once

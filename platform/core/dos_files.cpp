@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // platform/core/dos_files.cpp — DOS files and directory search over the host's file system.
 #include "platform/core/dos_files.h"
 

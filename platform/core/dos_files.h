@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // platform/core/dos_files.h — DOS files and directory search over the host's file system.
 // Paths are DOS paths: "\" or "/" separate, "C:" names the host root, components match
 // without regard to case, and every entry also answers to its 8.3 name or short alias.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // platform/core/dos_names.cpp — DOS 8.3 names, short aliases and wildcard matching.
 #include "platform/core/dos_names.h"
 

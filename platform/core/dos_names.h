@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // platform/core/dos_names.h — DOS 8.3 names for host names: which host names already are
 // one, the short aliases of the others, and "*"/"?" patterns over names in FCB form.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // platform/core/host.h — what a host does for the PC model: it is told when the program
 // polls, waits, pauses, beeps or switches modes, and feeds input back into the core devices.
 #pragma once

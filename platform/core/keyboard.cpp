@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // platform/core/keyboard.cpp — the BIOS keyboard buffer and key reading.
 #include "platform/core/keyboard.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // platform/core/keyboard.h — the BIOS keyboard buffer (15 keys of a character and a scan
 // code) and the console's key reading on top of it, with two-code keys and Ctrl-Break.
 #pragma once

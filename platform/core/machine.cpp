@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // platform/core/machine.cpp — resetting the PC model and carrying out one run.
 #include "platform/core/machine.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // platform/core/machine.h — the whole PC model: how it is configured, reset to power-on,
 // and how one run of the program is carried out on a host and turned into an exit code.
 #pragma once

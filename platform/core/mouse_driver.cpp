@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // platform/core/mouse_driver.cpp — the mouse driver model.
 #include "platform/core/mouse_driver.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // platform/core/mouse_driver.h — the mouse driver of interrupt 33h, functions 0 to 5:
 // reset, the cursor counter, position in driver coordinates and per-button press counts.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // platform/core/runtime.cpp — heap blocks, exit steps, program end, run-time errors.
 #include "platform/core/runtime.h"
 

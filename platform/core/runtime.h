@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // platform/core/runtime.h — heap blocks named by 16-bit segment handles, the exit-step
 // chain, program end and the run-time error path.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // platform/core/speaker.cpp — the PC speaker and the millisecond clock.
 #include "platform/core/speaker.h"
 

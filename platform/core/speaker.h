@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // platform/core/speaker.h — the PC speaker and the millisecond clock.
 #pragma once
 #include <cstdint>

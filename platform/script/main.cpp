@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // platform/script/main.cpp — runica-script SCRIPT [--shots DIR] [--log FILE] [--no-mouse]
 // [--mono] [--heap BYTES]: Runica on the scripted, headless PC.
 #include <fstream>

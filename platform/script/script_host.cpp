@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // platform/script/script_host.cpp — steps, shots and the log of the scripted host.
 #include "platform/script/script_host.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // platform/script/script_host.h — the scripted, headless host: a script of steps drives
 // the mouse and keyboard, shots dump the screen, the log records modes, tones and pauses.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // platform/sdl/cp437.cpp — code page 437 beside Unicode.
 #include "platform/sdl/cp437.h"
 

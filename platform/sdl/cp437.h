@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // platform/sdl/cp437.h — code page 437, the PC's character set, beside Unicode: typed text
 // becomes PC characters, and console text goes out to the terminal as UTF-8.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // platform/sdl/main.cpp — runica: the font grabber in a window.
 #include <cstdio>
 #include <iostream>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // platform/sdl/sdl_host.cpp — the real host: window, input, speaker.
 #include "platform/sdl/sdl_host.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // platform/sdl/sdl_host.h — the real host: one SDL2 window that shows the display as a 4:3
 // VGA monitor did, feeds the keyboard buffer and the mouse driver, and plays the speaker.
 #pragma once

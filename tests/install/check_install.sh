@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # cmake --install into a scratch prefix: the programs, the data files, the desktop entry,
 # the icon and the manual pages land in place, and runica-prepare makes a folder Runica can
 # start in (and leaves files already there alone).

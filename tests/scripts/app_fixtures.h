@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tests/scripts/app_fixtures.h — what the application tests share: script snippets that
 // work the menus as a user does, small picture and palette fixtures, and a model of the
 // display to compare shots against pixel for pixel.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tests/support/quiet_host.h — a host for running pieces of the program on the PC model
 // without a script: no input, no time; a key read ends the run as a spent script does.
 #pragma once

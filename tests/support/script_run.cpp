@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tests/support/script_run.cpp — running runica-script in a scratch folder.
 #include "support/script_run.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tests/support/script_run.h — runs runica-script the way a user's test would: in a fresh
 // scratch folder holding the demo data files, with a log and shots, and reads the results.
 #pragma once

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Without a display runica says so in one line, how to run it under Xvfb, and ends with 1.
 # Usage: no_display.sh RUNICA DEMO_FOLDER
 set -u

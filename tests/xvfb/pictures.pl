@@ -1,4 +1,5 @@
 #!/usr/bin/perl
+# SPDX-License-Identifier: MIT
 # tests/xvfb/pictures.pl — the real-window tests' file work: the colours of a palette file,
 # a picture drawn from the 8x16 VGA text font, and the checks of a saved font file against
 # the picture it was grabbed from or against the font's own bits. Core Perl only.

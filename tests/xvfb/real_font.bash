@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # tests/xvfb/real_font.bash — a real font as ground truth in the real window: the 8x16 VGA
 # font drawn into a picture (pictures.pl realfont-cel), opened through the menu and the
 # browser, the box set to 8x16 from the keyboard, characters grabbed with the pointer and

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The file browser in the real window, worked from the keyboard: the cursor keys move the
 # highlighted row, Enter enters a folder and picks a file, D asks before it erases, Esc
 # asks before it leaves. The folder holds SUB (PIC.CEL, X.CEL) and SAMPLE.CEL.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The real window under Xvfb: the capture box appears where the pointer is, the size keys
 # reach the program from the keyboard, and SIGTERM ends the run as a closed window does.
 # Usage: window_capture_box.sh RUNICA DEMO_FOLDER

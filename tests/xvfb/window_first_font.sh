@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A first font in the real window: SAMPLE.CEL opened through the menu and the browser, "A"
 # and "B" captured, SAVE as TWO.FNT, QUIT with exit code 0; the font file holds the
 # picture's pixels inside the two boxes and zeros everywhere else.

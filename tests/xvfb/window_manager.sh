@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The real window under a window manager (Openbox): resized wide and tall it keeps the 4:3
 # picture, letterboxed, with the pointer still on the right pixel; Alt+Enter goes to full
 # screen and back; the window manager's close request (Alt+F4) ends the program as

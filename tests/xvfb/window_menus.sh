@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The menus in the real window, worked with the mouse: LOAD CEL, LOAD PAL and OLD PAL,
 # CLEAR, a reserved entry, CLR SCR, the fourth title reading FILES after a drop-down has
 # closed and OTHER once the bar is opened again, QUIT.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The real font in the real window, the characters from "D" to "O" (see real_font.bash).
 # Usage: window_real_font_4.sh RUNICA DEMO_FOLDER
 set -u

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # tests/xvfb/xvfb_common.bash — shared steps of the real-window tests: a private Xvfb, a
 # scratch copy of the demo folder, screenshots and the picture's place in the window.
 # Sourced by the tests; not a test itself.
