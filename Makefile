@@ -39,7 +39,7 @@ test-asan:
 	  ctest --test-dir $(ASAN_BUILD) -j $(JOBS) --output-on-failure -LE xvfb
 
 bench: deps
-	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DRUNICA_BENCH=ON -DRUNICA_TESTS=OFF -DRUNICA_WERROR=ON $(CMAKE_FLAGS)
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DRUNICA_BENCH=ON -DBUILD_TESTING=OFF -DRUNICA_WERROR=ON $(CMAKE_FLAGS)
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	bash bench/run.sh $(BENCH_BUILD)
 
@@ -66,8 +66,8 @@ SOAK_MONKEY_STEPS ?= 2000
 .PHONY: fuzz-build test-fuzz soak soak-monkey soak-fuzz
 
 fuzz-build: deps
-	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
-	  -DCMAKE_CXX_COMPILER=clang++ -DRUNICA_FUZZ=ON -DRUNICA_TESTS=OFF $(CMAKE_FLAGS)
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_CXX_COMPILER=clang++ -DRUNICA_FUZZ=ON -DBUILD_TESTING=OFF $(CMAKE_FLAGS)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target runica-fuzzers
 
 test-fuzz: fuzz-build

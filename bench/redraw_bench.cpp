@@ -20,8 +20,7 @@
 #include "app/runica5.h"
 #include "platform/core/display.h"
 #include "platform/core/machine.h"
-#include "platform/core/screen_image.h"
-#include "tests/support/quiet_host.h"
+#include "platform/screen/screen_image.h"
 #include "vga/vidro2.h"
 
 namespace {
@@ -145,7 +144,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "runica_redraw_bench: cannot find the demo folder %s\n", RUNICA_DEMO_DIR);
     return 1;
   }
-  TestSupport::QuietHost host;
+  Platform::NullHost host;
   RatioReporter reporter(isatty(STDOUT_FILENO) != 0);
   const Platform::RunResult result = Platform::RunProgram(host, Platform::Config{}, [&] {
     Vidro2::Init();

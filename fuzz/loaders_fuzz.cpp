@@ -19,7 +19,6 @@
 #include "fuzz/fuzz_tree.h"
 #include "platform/core/colour_table.h"
 #include "platform/core/machine.h"
-#include "tests/support/quiet_host.h"
 #include "vga/vidro2.h"
 
 namespace {
@@ -53,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<unsigned char> file(data + skip, data + size);
   FuzzTree::WriteFile(FuzzTree::RootPath() / "F.BIN", file);
 
-  TestSupport::QuietHost host;
+  Platform::NullHost host;
   Platform::Config config;
   std::vector<std::uint8_t> target(targetSize, kUntouched);
   const Platform::RunResult result = Platform::RunProgram(host, config, [&] {

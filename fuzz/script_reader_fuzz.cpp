@@ -106,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   Furnish(fs::current_path());
   ScriptHost::Options options;
-  const ScriptHost::Outcome outcome = ScriptHost::Run(run, options);
+  const ScriptHost::Outcome outcome = ScriptHost::Run(run, options, Runica5::Main);
   // QUIT, the end of the script or Ctrl-Break; or run-time error 2 after a file was chosen
   // under a typed prefix that names no folder (the browser then returns a path that does
   // not exist).

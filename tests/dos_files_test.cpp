@@ -21,7 +21,6 @@
 #include "platform/core/dos_files.h"
 #include "platform/core/machine.h"
 #include "platform/core/runtime.h"
-#include "support/quiet_host.h"
 #include "support/script_run.h"
 
 namespace {
@@ -29,10 +28,10 @@ namespace {
 namespace fs = std::filesystem;
 namespace Dos = Platform::Dos;
 
-using TestSupport::QuietHost;
+using Platform::NullHost;
 
 Platform::RunResult RunChecked(const std::function<void()>& program) {
-  QuietHost host;
+  NullHost host;
   return Platform::RunProgram(host, Platform::Config{}, program);
 }
 

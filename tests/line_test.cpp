@@ -15,7 +15,6 @@
 #include "platform/core/host.h"
 #include "platform/core/machine.h"
 #include "platform/core/runtime.h"
-#include "support/quiet_host.h"
 #include "vga/vidro2.h"
 
 namespace {
@@ -24,10 +23,10 @@ using namespace Vidro2;
 using Pixel = std::pair<int, int>;   // (column, row)
 using PixelSet = std::set<Pixel>;
 
-using TestSupport::QuietHost;
+using Platform::NullHost;
 
 void OnPC(const std::function<void()>& body) {
-  QuietHost host;
+  NullHost host;
   Platform::RunProgram(host, Platform::Config{}, [&] {
     Init();
     SetUpVirtual();

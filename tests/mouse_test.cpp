@@ -15,17 +15,16 @@
 #include "platform/core/mouse_driver.h"
 #include "platform/core/runtime.h"
 
-#include "support/quiet_host.h"
 
 namespace {
 
 namespace Driver = Platform::MouseDriver;
 namespace Runtime = Platform::Runtime;
 
-using TestSupport::QuietHost;
+using Platform::NullHost;
 
 Platform::RunResult OnPC(const std::function<void()>& body, bool mouse = true) {
-  QuietHost host;
+  NullHost host;
   Platform::Config config;
   config.mouse = mouse;
   return Platform::RunProgram(host, config, body);

@@ -2,7 +2,7 @@
 // tests/screen_image_test.cpp — the screen as the window and the shots show it: mode 13h
 // through the colour table, the text screen in 9x16 cells with blink, cursor and the ninth
 // column, monochrome attributes, and the PSF fonts the text screen is drawn with.
-#include "platform/core/screen_image.h"
+#include "platform/screen/screen_image.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

@@ -10,7 +10,6 @@
 #include "platform/core/machine.h"
 #include "platform/core/runtime.h"
 #include "scripts/app_fixtures.h"
-#include "support/quiet_host.h"
 #include "support/script_run.h"
 #include "vga/vidro2.h"
 
@@ -107,7 +106,7 @@ TEST(Startup, DataFileAndMemoryFailures) {
 // The program never letters a character without a glyph; one that reaches WriteText leaves
 // a blank and reads nothing outside the font.
 TEST(Lettering, CharactersWithoutAGlyphLeaveABlank) {
-  TestSupport::QuietHost host;
+  Platform::NullHost host;
   ScratchDir dir;
   dir.AddDemoFiles();
   const std::string text = std::string("A") + char(94) + "A" + char(127) + char(-1) + "]";

@@ -19,7 +19,6 @@
 #include "platform/core/host.h"
 #include "platform/core/machine.h"
 #include "platform/core/runtime.h"
-#include "support/quiet_host.h"
 #include "support/script_run.h"
 
 namespace {
@@ -28,12 +27,12 @@ namespace fs = std::filesystem;
 namespace Runtime = Platform::Runtime;
 using namespace Vidro2;
 
-using TestSupport::QuietHost;
+using Platform::NullHost;
 
 // Runs `body` on a freshly reset PC in mode 13h, with the library started and the virtual
 // screen set up.
 Platform::RunResult OnPC(const std::function<void()>& body) {
-  QuietHost host;
+  NullHost host;
   return Platform::RunProgram(host, Platform::Config{}, [&] {
     Init();
     SetUpVirtual();

@@ -27,4 +27,18 @@ class Host {
   virtual void PointerMoved(int x, int y) = 0;
 };
 
+// The host that does nothing: no input, no time, no sound; a key read ends the run with
+// exit code 255, as a spent script does. It is in charge outside a run, and tests,
+// benchmarks and fuzz targets run pieces of the program on it.
+class NullHost final : public Host {
+ public:
+  void MousePolled() override {}
+  void KeyboardEmpty() override;
+  void KeyTested() override {}
+  void Delay(std::uint32_t) override {}
+  void Tone(std::uint32_t) override {}
+  void ModeSet(std::uint8_t) override {}
+  void PointerMoved(int, int) override {}
+};
+
 }  // namespace Platform

@@ -14,22 +14,12 @@
 namespace Platform {
 namespace {
 
-// The host of code that runs outside a run (benchmarks, unit tests of primitives).
-class IdleHost final : public Host {
- public:
-  void MousePolled() override {}
-  void KeyboardEmpty() override { Runtime::Halt(255); }
-  void KeyTested() override {}
-  void Delay(std::uint32_t) override {}
-  void Tone(std::uint32_t) override {}
-  void ModeSet(std::uint8_t) override {}
-  void PointerMoved(int, int) override {}
-};
-
-IdleHost idleHost;
-Host* current = &idleHost;
+NullHost nullHost;
+Host* current = &nullHost;
 
 }  // namespace
+
+void NullHost::KeyboardEmpty() { Runtime::Halt(255); }
 
 void ResetMachine(const Config& config) {
   Display::Reset(config.mono);

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "app/runica5.h"
 #include "platform/core/console.h"
 #include "platform/script/script_host.h"
 
@@ -59,7 +60,7 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  const ScriptHost::Outcome outcome = ScriptHost::Run(steps, options);
+  const ScriptHost::Outcome outcome = ScriptHost::Run(steps, options, Runica5::Main);
   if (!outcome.errorMessage.empty()) std::cerr << outcome.errorMessage << '\n';
   if (outcome.scriptEnded) std::cerr << "script ended\n";
   if (outcome.exitCode == 0) std::cout << Platform::Console::Transcript();

@@ -10,44 +10,27 @@
 #include <deque>
 #include <fstream>
 #include <iostream>
-#include <map>
 #include <sstream>
 
-#include "app/runica5.h"
 #include "platform/core/colour_table.h"
 #include "platform/core/display.h"
 #include "platform/core/keyboard.h"
 #include "platform/core/mouse_driver.h"
 #include "platform/core/runtime.h"
-#include "platform/core/screen_image.h"
+#include "platform/screen/screen_image.h"
 
 namespace ScriptHost {
 namespace {
 
 using Platform::Keyboard::Key;
 
-const std::map<std::string, Key>& NamedKeys() {
-  static const std::map<std::string, Key> keys = [] {
-    std::map<std::string, Key> k = {
-        {"enter", {13, 28}}, {"esc", {27, 1}},   {"tab", {9, 15}},     {"backspace", {8, 14}},
-        {"space", {32, 57}}, {"up", {0, 72}},    {"down", {0, 80}},    {"left", {0, 75}},
-        {"right", {0, 77}},  {"home", {0, 71}},  {"end", {0, 79}},     {"pgup", {0, 73}},
-        {"pgdn", {0, 81}},   {"ins", {0, 82}},   {"del", {0, 83}},     {"shift-tab", {0, 15}},
-        {"f11", {0, 133}},   {"f12", {0, 134}},
-    };
-    for (int i = 1; i <= 10; ++i) {
-      std::string name(1, 'f');
-      name += std::to_string(i);
-      k[name] = {0, static_cast<std::uint8_t>(58 + i)};
-    }
-    static const std::uint8_t kLetterScan[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                                 49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
-    for (int i = 0; i < 26; ++i) {
-      k[std::string("ctrl-") + static_cast<char>('a' + i)] = {static_cast<std::uint8_t>(i + 1), kLetterScan[i]};
-    }
-    return k;
-  }();
-  return keys;
+// A key named in a script: one of the keyboard's named keys, or ctrl-a .. ctrl-z.
+bool ScriptKey(const std::string& name, Key& key) {
+  if (name.size() == 6 && name.compare(0, 5, "ctrl-") == 0 && name[5] >= 'a' && name[5] <= 'z') {
+    key = Platform::Keyboard::CtrlLetter(name[5]);
+    return true;
+  }
+  return Platform::Keyboard::KeyNamed(name, key);
 }
 
 bool ParseInt(const std::string& word, int& value) {
@@ -208,8 +191,8 @@ bool ParseScript(const std::string& text, std::vector<Step>& steps, std::string&
         s.keys = {static_cast<unsigned char>(k[0]), 0};
       } else if (k == "ctrl-break") {
         s.ctrlBreak = true;
-      } else if (auto it = NamedKeys().find(k); it != NamedKeys().end()) {
-        s.keys = {it->second.ascii, it->second.scan};
+      } else if (Key named; ScriptKey(k, named)) {
+        s.keys = {named.ascii, named.scan};
       } else {
         return fail("unknown key");
       }
@@ -240,7 +223,7 @@ bool ParseScript(const std::string& text, std::vector<Step>& steps, std::string&
 
 Outcome Run(const std::vector<Step>& steps, const Options& options, const std::function<void()>& program) {
   Scripted host(steps, options);
-  const auto result = Platform::RunProgram(host, options.config, program ? program : Runica5::Main);
+  const auto result = Platform::RunProgram(host, options.config, program);
   host.Log("exit " + std::to_string(result.exitCode));
   Outcome outcome;
   outcome.exitCode = result.exitCode;

@@ -37,8 +37,7 @@ struct Outcome {
   std::string errorMessage;     // the run-time error message, if any
 };
 
-// Runs `program` (the whole program by default) on the scripted host.
-Outcome Run(const std::vector<Step>& steps, const Options& options,
-            const std::function<void()>& program = {});
+// Runs `program` on the scripted host until it ends or asks for input past the last step.
+Outcome Run(const std::vector<Step>& steps, const Options& options, const std::function<void()>& program);
 
 }  // namespace ScriptHost

@@ -7,14 +7,14 @@
 #include "app/runica5.h"
 #include "platform/core/console.h"
 #include "platform/core/machine.h"
-#include "platform/sdl/cp437.h"
+#include "platform/screen/cp437.h"
 #include "platform/sdl/sdl_host.h"
 
 namespace {
 
 // The console's last text for the terminal: UTF-8, line ends without the carriage return.
 std::string ForTerminal(const std::string& transcript) {
-  std::string text = SdlHost::Cp437::ToUtf8(transcript);
+  std::string text = Platform::Cp437::ToUtf8(transcript);
   std::string out;
   out.reserve(text.size() + 1);
   for (std::size_t i = 0; i < text.size(); ++i) {

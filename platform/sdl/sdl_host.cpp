@@ -7,12 +7,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "platform/core/colour_table.h"
 #include "platform/core/keyboard.h"
 #include "platform/core/mouse_driver.h"
 #include "platform/core/runtime.h"
-#include "platform/sdl/cp437.h"
+#include "platform/screen/cp437.h"
 
 namespace SdlHost {
 namespace {
@@ -39,51 +40,35 @@ constexpr std::uint64_t kStaleInputUs = 1000000;
 
 const char kNoDisplay[] = "runica: no display available (set DISPLAY, or run it under Xvfb: xvfb-run runica)";
 
-// BIOS scan codes of the letter keys, for Ctrl+A..Ctrl+Z.
-constexpr std::uint8_t kLetterScan[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                          49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+// The PC keys of the keys that give no text, by the keyboard's names for them.
+struct SdlKey {
+  SDL_Keycode sym;
+  std::string_view name;
+};
+constexpr SdlKey kSdlKeys[] = {
+    {SDLK_RETURN, "enter"}, {SDLK_KP_ENTER, "enter"}, {SDLK_ESCAPE, "esc"},  {SDLK_BACKSPACE, "backspace"},
+    {SDLK_TAB, "tab"},      {SDLK_UP, "up"},          {SDLK_DOWN, "down"},   {SDLK_LEFT, "left"},
+    {SDLK_RIGHT, "right"},  {SDLK_HOME, "home"},      {SDLK_END, "end"},     {SDLK_PAGEUP, "pgup"},
+    {SDLK_PAGEDOWN, "pgdn"}, {SDLK_INSERT, "ins"},    {SDLK_DELETE, "del"},  {SDLK_F1, "f1"},
+    {SDLK_F2, "f2"},        {SDLK_F3, "f3"},          {SDLK_F4, "f4"},       {SDLK_F5, "f5"},
+    {SDLK_F6, "f6"},        {SDLK_F7, "f7"},          {SDLK_F8, "f8"},       {SDLK_F9, "f9"},
+    {SDLK_F10, "f10"},      {SDLK_F11, "f11"},        {SDLK_F12, "f12"},
+};
+// The keypad's cursor keys while Num Lock is off; with it on they type digits.
+constexpr SdlKey kKeypadKeys[] = {
+    {SDLK_KP_7, "home"}, {SDLK_KP_8, "up"},   {SDLK_KP_9, "pgup"}, {SDLK_KP_4, "left"}, {SDLK_KP_6, "right"},
+    {SDLK_KP_1, "end"},  {SDLK_KP_2, "down"}, {SDLK_KP_3, "pgdn"}, {SDLK_KP_0, "ins"},  {SDLK_KP_PERIOD, "del"},
+};
 
 // The keys that give no text: {character, scan code}.
 bool SpecialKey(SDL_Keycode sym, Uint16 mod, Keyboard::Key& key) {
-  const bool numLock = (mod & KMOD_NUM) != 0;
-  switch (sym) {
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER: key = {13, 28}; return true;
-    case SDLK_ESCAPE: key = {27, 1}; return true;
-    case SDLK_BACKSPACE: key = {8, 14}; return true;
-    case SDLK_TAB: key = (mod & KMOD_SHIFT) ? Keyboard::Key{0, 15} : Keyboard::Key{9, 15}; return true;
-    case SDLK_UP: key = {0, 72}; return true;
-    case SDLK_DOWN: key = {0, 80}; return true;
-    case SDLK_LEFT: key = {0, 75}; return true;
-    case SDLK_RIGHT: key = {0, 77}; return true;
-    case SDLK_HOME: key = {0, 71}; return true;
-    case SDLK_END: key = {0, 79}; return true;
-    case SDLK_PAGEUP: key = {0, 73}; return true;
-    case SDLK_PAGEDOWN: key = {0, 81}; return true;
-    case SDLK_INSERT: key = {0, 82}; return true;
-    case SDLK_DELETE: key = {0, 83}; return true;
-    case SDLK_F11: key = {0, 133}; return true;
-    case SDLK_F12: key = {0, 134}; return true;
-    default: break;
+  if (sym == SDLK_TAB && (mod & KMOD_SHIFT) != 0) return Keyboard::KeyNamed("shift-tab", key);
+  for (const SdlKey& k : kSdlKeys) {
+    if (k.sym == sym) return Keyboard::KeyNamed(k.name, key);
   }
-  if (sym >= SDLK_F1 && sym <= SDLK_F10) {
-    key = {0, static_cast<std::uint8_t>(59 + (sym - SDLK_F1))};
-    return true;
-  }
-  // The keypad's cursor keys while Num Lock is off; with it on they type digits.
-  if (!numLock) {
-    switch (sym) {
-      case SDLK_KP_7: key = {0, 71}; return true;
-      case SDLK_KP_8: key = {0, 72}; return true;
-      case SDLK_KP_9: key = {0, 73}; return true;
-      case SDLK_KP_4: key = {0, 75}; return true;
-      case SDLK_KP_6: key = {0, 77}; return true;
-      case SDLK_KP_1: key = {0, 79}; return true;
-      case SDLK_KP_2: key = {0, 80}; return true;
-      case SDLK_KP_3: key = {0, 81}; return true;
-      case SDLK_KP_0: key = {0, 82}; return true;
-      case SDLK_KP_PERIOD: key = {0, 83}; return true;
-      default: break;
+  if ((mod & KMOD_NUM) == 0) {
+    for (const SdlKey& k : kKeypadKeys) {
+      if (k.sym == sym) return Keyboard::KeyNamed(k.name, key);
     }
   }
   return false;
@@ -409,8 +394,7 @@ void Host::KeyDown(const SDL_KeyboardEvent& key) {
   }
   Keyboard::Key k;
   if (ctrl && !alt && sym >= SDLK_a && sym <= SDLK_z) {
-    const int letter = sym - SDLK_a;
-    k = {static_cast<std::uint8_t>(letter + 1), kLetterScan[letter]};
+    k = Keyboard::CtrlLetter(static_cast<char>('a' + (sym - SDLK_a)));
   } else if (!SpecialKey(sym, mod, k)) {
     return;  // a key that types a character arrives as text
   }
@@ -419,8 +403,8 @@ void Host::KeyDown(const SDL_KeyboardEvent& key) {
 }
 
 void Host::Text(const char* utf8) {
-  for (char32_t c : Cp437::DecodeUtf8(utf8)) {
-    if (const std::uint8_t pc = Cp437::FromUnicode(c); pc != 0) {
+  for (char32_t c : Platform::Cp437::DecodeUtf8(utf8)) {
+    if (const std::uint8_t pc = Platform::Cp437::FromUnicode(c); pc != 0) {
       Keyboard::Push({pc, 0});
       InputArrived();
     }

@@ -13,7 +13,7 @@
 
 #include "platform/core/display.h"
 #include "platform/core/host.h"
-#include "platform/core/screen_image.h"
+#include "platform/screen/screen_image.h"
 
 namespace SdlHost {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// platform/core/screen_image.h — the screen as a monitor shows it: mode 13h through the
+// platform/screen/screen_image.h — the screen as a monitor shows it: mode 13h through the
 // colour table, or the 80x25 text screen in 9x16 cells of the VGA font, as RGBA pixels.
 #pragma once
 #include <cstdint>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// platform/core/screen_image.cpp — the screen as a monitor shows it, drawn from the display
+// platform/screen/screen_image.cpp — the screen as a monitor shows it, drawn from the display
 // memories, the colour table and the text cursor.
-#include "platform/core/screen_image.h"
+#include "platform/screen/screen_image.h"
 
 #include <zlib.h>
 

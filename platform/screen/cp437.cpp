@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-// platform/sdl/cp437.cpp — code page 437 beside Unicode.
-#include "platform/sdl/cp437.h"
+// platform/screen/cp437.cpp — code page 437 beside Unicode.
+#include "platform/screen/cp437.h"
 
-namespace SdlHost::Cp437 {
+namespace Platform::Cp437 {
 namespace {
 
 // Characters 80h..FFh.
@@ -98,4 +98,4 @@ std::string ToUtf8(std::string_view text) {
   return out;
 }
 
-}  // namespace SdlHost::Cp437
+}  // namespace Platform::Cp437

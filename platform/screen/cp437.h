@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// platform/sdl/cp437.h — code page 437, the PC's character set, beside Unicode: typed text
+// platform/screen/cp437.h — code page 437, the PC's character set, beside Unicode: typed text
 // becomes PC characters, and console text goes out to the terminal as UTF-8.
 #pragma once
 #include <cstdint>
@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace SdlHost::Cp437 {
+namespace Platform::Cp437 {
 
 // The PC character of a printable Unicode character; 0 where code page 437 has none.
 std::uint8_t FromUnicode(char32_t c);
@@ -16,4 +16,4 @@ std::vector<char32_t> DecodeUtf8(std::string_view text);
 // PC text as UTF-8. Bytes below 80h pass as they are.
 std::string ToUtf8(std::string_view text);
 
-}  // namespace SdlHost::Cp437
+}  // namespace Platform::Cp437
