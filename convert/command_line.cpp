@@ -35,10 +35,13 @@ const char kHelpText[] = R"(runica-convert: your own pictures into Runica, its f
       runica-convert view SAMPLE.CEL sample.png --palette PALLETTE.COL
 
   runica-convert font IN --size WxH OUT [--palette P.COL] [--first N]
+                   [--background N|auto]
     A font file written by SAVE as a PNG sheet, BDF, PSF or C header, by OUT's
     extension (.png .bdf .psf .psfu .h). --size is the box size at SAVE (2..31 each);
     --palette colours the PNG sheet; --first is the code of the first glyph (0..194,
-    default 32).
+    default 32). BDF and PSF have one colour: every pixel not of the background colour
+    is drawn; --background auto (the default) takes the commonest colour of the glyphs'
+    borders, named in the output line.
       runica-convert font MYFONT --size 10x10 myfont.bdf
       runica-convert font MYFONT --size 8x16 myfont.png --palette PALLETTE.COL
 
@@ -67,9 +70,9 @@ const Subcommand kPicture = {"picture",
 const Subcommand kPalette = {"palette", "palette IN.CEL OUT.COL", {"IN.CEL", "OUT.COL"}, {}};
 const Subcommand kView = {"view", "view IN.CEL OUT.png [--palette P.COL]", {"IN.CEL", "OUT.png"}, {{"--palette", true}}};
 const Subcommand kFont = {"font",
-                          "font IN --size WxH OUT [--palette P.COL] [--first N]",
+                          "font IN --size WxH OUT [--palette P.COL] [--first N] [--background N|auto]",
                           {"IN", "OUT"},
-                          {{"--size", true}, {"--palette", true}, {"--first", true}}};
+                          {{"--size", true}, {"--palette", true}, {"--first", true}, {"--background", true}}};
 
 struct Arguments {
   std::vector<std::string> operands;
@@ -173,6 +176,10 @@ FontExportOptions ParseFont(const std::vector<std::string>& args) {
     const auto code = NumberIn(*first, 0, 255 - 61);
     if (!code) Refuse(kFont, "--first must be a code 0..194 (62 glyphs up to 255 at most), not '" + *first + "'");
     options.first = *code;
+  }
+  if (const auto background = a.Option("--background"); background && *background != "auto") {
+    options.background = NumberIn(*background, 0, 255);
+    if (!options.background) Refuse(kFont, "--background must be a colour 0..255 or auto, not '" + *background + "'");
   }
   return options;
 }

@@ -46,10 +46,14 @@ std::vector<std::uint8_t> Bytes(const std::string& text) { return {text.begin(),
 
 }  // namespace
 
-void ExportFont(const FontExportOptions& options) {
+std::vector<std::string> ExportFont(const FontExportOptions& options) {
   const FontFormat format = FormatOf(options.output);
   CheckCodes(options.input, options.first);
-  const FontFile font = ReadFontFile(options.input, options.width, options.height, options.first);
+  FontFile font = ReadFontFile(options.input, options.width, options.height, options.first);
+  font.background = options.background ? static_cast<std::uint8_t>(*options.background) : AutoBackground(font);
+  std::string written = "wrote " + options.output;
+  const std::string backgroundNote =
+      " (background colour " + std::to_string(font.background) + (options.background ? ")" : ", chosen from the glyphs' borders)");
   const std::string baseName = std::filesystem::path(options.output).stem().string();
   const std::string inputName = std::filesystem::path(options.input).filename().string();
 
@@ -68,14 +72,17 @@ void ExportFont(const FontExportOptions& options) {
     }
     case FontFormat::Bdf:
       WriteFileAtomically(options.output, Bytes(BdfFont(font, baseName)));
+      written += backgroundNote;
       break;
     case FontFormat::Psf:
       WriteFileAtomically(options.output, Psf2Font(font));
+      written += backgroundNote;
       break;
     case FontFormat::CHeader:
       WriteFileAtomically(options.output, Bytes(CHeader(font, CIdentifier(baseName), inputName)));
       break;
   }
+  return {written};
 }
 
 }  // namespace Convert

@@ -4,6 +4,7 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Convert {
 
@@ -13,9 +14,11 @@ struct FontExportOptions {
   std::string output;                  // its extension picks the format: .png .bdf .psf(u) .h
   std::optional<std::string> palette;  // --palette P.COL, for the PNG sheet's colours
   int first = 32;                      // --first: the code of the first glyph
+  std::optional<int> background;       // --background N; none: auto (AutoBackground)
 };
 
+// Writes the font in the output's format and returns the lines that say what was written.
 // Throws Convert::Error on bad input; writes nothing then.
-void ExportFont(const FontExportOptions& options);
+std::vector<std::string> ExportFont(const FontExportOptions& options);
 
 }  // namespace Convert

@@ -23,10 +23,7 @@ std::vector<std::string> Run(const Convert::Command& command) {
     std::vector<std::string> operator()(const Convert::PictureCommand& c) const { return Convert::RunPicture(c); }
     std::vector<std::string> operator()(const Convert::PaletteCommand& c) const { return Convert::RunPalette(c); }
     std::vector<std::string> operator()(const Convert::ViewCommand& c) const { return Convert::RunView(c); }
-    std::vector<std::string> operator()(const Convert::FontExportOptions& c) const {
-      Convert::ExportFont(c);
-      return {"wrote " + c.output};
-    }
+    std::vector<std::string> operator()(const Convert::FontExportOptions& c) const { return Convert::ExportFont(c); }
   };
   return std::visit(Runner{}, command);
 }
