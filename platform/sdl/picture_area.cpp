@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: MIT
+// platform/sdl/picture_area.cpp — the picture's rectangle and the pointer mapping.
+#include "platform/sdl/picture_area.h"
+
+#include <algorithm>
+
+#include "platform/core/mouse_driver.h"
+
+namespace SdlHost {
+namespace {
+
+namespace MouseDriver = Platform::MouseDriver;
+
+constexpr int kDriverWidth = MouseDriver::kMaxX + 1;
+constexpr int kDriverHeight = MouseDriver::kMaxY + 1;
+
+int CeilDiv(long long a, long long b) { return static_cast<int>((a + b - 1) / b); }
+
+}  // namespace
+
+Area PictureArea(int width, int height) {
+  Area a;
+  width = std::max(width, 1);
+  height = std::max(height, 1);
+  if (static_cast<long long>(width) * 3 >= static_cast<long long>(height) * 4) {
+    a.h = height;
+    a.w = std::max(height * 4 / 3, 1);
+  } else {
+    a.w = width;
+    a.h = std::max(width * 3 / 4, 1);
+  }
+  a.x = (width - a.w) / 2;
+  a.y = (height - a.h) / 2;
+  return a;
+}
+
+void ToDriver(const Area& area, int wx, int wy, int& x, int& y) {
+  const long long dx = std::clamp(wx - area.x, 0, area.w - 1);
+  const long long dy = std::clamp(wy - area.y, 0, area.h - 1);
+  x = std::clamp(static_cast<int>(dx * kDriverWidth / area.w), 0, MouseDriver::kMaxX);
+  y = std::clamp(static_cast<int>(dy * kDriverHeight / area.h), 0, MouseDriver::kMaxY);
+}
+
+void FromDriver(const Area& area, int x, int y, int& wx, int& wy) {
+  // The window pixels that map to x run from the first to the last; take the middle one.
+  auto middle = [](int v, int span, int units) {
+    const int first = CeilDiv(static_cast<long long>(v) * span, units);
+    const int last = std::max(first, CeilDiv(static_cast<long long>(v + 1) * span, units) - 1);
+    return std::min((first + last) / 2, span - 1);
+  };
+  wx = area.x + middle(std::clamp(x, 0, MouseDriver::kMaxX), area.w, kDriverWidth);
+  wy = area.y + middle(std::clamp(y, 0, MouseDriver::kMaxY), area.h, kDriverHeight);
+}
+
+}  // namespace SdlHost
