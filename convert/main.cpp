@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // convert/main.cpp — runica-convert: brings pictures in as CEL files and palettes, shows
 // CEL files as PNGs, and takes Runica's fonts out to common formats.
+#include <dlfcn.h>
+
 #include <iostream>
 #include <new>
 #include <string>
@@ -28,6 +30,14 @@ std::vector<std::string> Run(const Convert::Command& command) {
   return std::visit(Runner{}, command);
 }
 
+// libimagequant runs its loops on OpenMP threads where it was built with OpenMP, and
+// libgomp's idle threads spin between loops; a 320x200 frame is done faster on one thread,
+// and without the spinning. libgomp reads OMP_NUM_THREADS only as it loads, so ask it.
+void OneQuantizerThread() {
+  using SetThreads = void (*)(int);
+  if (void* set = dlsym(RTLD_DEFAULT, "omp_set_num_threads"); set != nullptr) reinterpret_cast<SetThreads>(set)(1);
+}
+
 int Fail(const std::string& message) {
   std::cerr << "runica-convert: " << message << '\n';
   return 2;
@@ -36,6 +46,7 @@ int Fail(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  OneQuantizerThread();
   try {
     const Convert::Command command = Convert::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     for (const std::string& line : Run(command)) std::cout << line << '\n';
