@@ -2,9 +2,6 @@
 // platform/script/script_host.cpp — steps, shots and the log of the scripted host.
 #include "platform/script/script_host.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
-
 #include <cctype>
 #include <cstdio>
 #include <deque>
@@ -17,6 +14,7 @@
 #include "platform/core/keyboard.h"
 #include "platform/core/mouse_driver.h"
 #include "platform/core/runtime.h"
+#include "platform/screen/png_file.h"
 #include "platform/screen/screen_image.h"
 
 namespace ScriptHost {
@@ -137,12 +135,9 @@ class Scripted final : public Platform::Host {
     (void)fontLoaded;
     Platform::ScreenImage::Image image;
     Platform::ScreenImage::Render(image, true, true);
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(image.pixels.data(), image.width, image.height, 32,
-                                                              image.width * 4, SDL_PIXELFORMAT_ARGB8888);
-    if (surface == nullptr || IMG_SavePNG(surface, (base + ".png").c_str()) != 0) {
+    if (!Platform::ScreenImage::WritePng(image, base + ".png")) {
       std::cerr << "runica-script: cannot write " << base << ".png\n";
     }
-    SDL_FreeSurface(surface);
   }
 
   const std::vector<Step>& steps_;
