@@ -42,6 +42,7 @@ bench: deps
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DRUNICA_BENCH=ON -DBUILD_TESTING=OFF -DRUNICA_WERROR=ON $(CMAKE_FLAGS)
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	bash bench/run.sh $(BENCH_BUILD)
+	bash bench/tools.sh $(BENCH_BUILD)
 
 # The pictures of the README, made by runica-script from docs/shots/*.script.
 docs: build
