@@ -190,7 +190,10 @@ class NormalUserFolder {
 };
 
 // Root drops to nobody for the normal-user cases; anyone else already is a normal user.
-bool DropsToNobody(User user) { return user == User::Normal && geteuid() == 0; }
+// Asked of the test program as it started, so that a child that has dropped gets the
+// same answer.
+const bool kRunByRoot = geteuid() == 0;
+bool DropsToNobody(User user) { return user == User::Normal && kRunByRoot; }
 
 // The cases a normal user and root both meet. `dir` is the folder the program runs in, and
 // Run() runs a script there as the case's user. For the normal user of root's test run,
@@ -203,7 +206,7 @@ class AsUser : public ::testing::TestWithParam<User> {
 
   static fs::path ScratchParent() {
     const NormalUserFolder& folder = NormalUserFolder::Get();
-    return geteuid() == 0 && folder.usable() ? folder.root() : fs::temp_directory_path();
+    return kRunByRoot && folder.usable() ? folder.root() : fs::temp_directory_path();
   }
   // A scratch folder a normal user can work in: the program runs in path() and writes
   // its shots and log to out().
