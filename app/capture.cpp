@@ -81,9 +81,7 @@ void AddLetter(char ch, std::int16_t x, std::int16_t y) {
       for (int j = 1; j <= Ysize; ++j) cell[i - 1][j - 1] = Picture(x + i, y + j);
     }
     WriteText(50, 180, "LETTER ADDED TO FONT", VGA);
-    Speaker::Sound(200);
-    Speaker::Delay(200);
-    Speaker::NoSound();
+    Beep();
     Speaker::Delay(1500);
   }
   Vidro2::flip(Vaddr, VGA);

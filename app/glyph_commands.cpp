@@ -30,12 +30,6 @@ constexpr std::size_t kNameMax = 255;
 constexpr int kFieldLeft = 236;
 constexpr std::size_t kFieldChars = 14;
 
-void Beep() {
-  Speaker::Sound(200);
-  Speaker::Delay(200);
-  Speaker::NoSound();
-}
-
 // A long name shows as its last 14 characters, so the last one typed stays in view.
 void ShowNameTail(const std::string& name) {
   Vidro2::FillBox(kFieldLeft, 2, 319, 7, 0, VGA);

@@ -16,6 +16,7 @@
 #include "platform/core/dos_files.h"
 #include "platform/core/keyboard.h"
 #include "platform/core/runtime.h"
+#include "platform/core/speaker.h"
 #include "vga/vidro2.h"
 
 namespace Runica5 {
@@ -55,6 +56,12 @@ char ReadYesNo() {
     answer = UpCase(Platform::Keyboard::ReadKey());
   } while (answer != 'Y' && answer != 'N');
   return answer;
+}
+
+void Beep() {
+  Platform::Speaker::Sound(200);
+  Platform::Speaker::Delay(200);
+  Platform::Speaker::NoSound();
 }
 
 void Setup() {

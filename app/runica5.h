@@ -30,6 +30,8 @@ inline SpType& Cell(char c) { return (*Sp)[static_cast<unsigned char>(c) - kFirs
 inline char UpCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 // Reads keys, each upper-cased, until one is "Y" or "N"; keys already waiting count.
 char ReadYesNo();
+// The confirmation on the graphics screen: a 200 Hz tone for 200 ms.
+void Beep();
 
 void Setup();
 // The start-up: the program's state as a fresh program finds it, the modules' start-up

@@ -101,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!Harmless(s)) return 0;
     if (s.kind == Step::Kind::Shot) continue;
     run.push_back(s);
-    if (run.back().kind == Step::Kind::Idle && run.back().a > kMaxIdle) run.back().a = kMaxIdle;
+    if (run.back().kind == Step::Kind::Idle && run.back().passes > kMaxIdle) run.back().passes = kMaxIdle;
     if (run.size() == kMaxSteps) break;
   }
   Furnish(fs::current_path());

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -41,6 +42,7 @@ using TestSupport::ReadVgaShot;
 using TestSupport::RunScript;
 using TestSupport::ScratchDir;
 using TestSupport::ScriptResult;
+using TestSupport::ScriptRunOptions;
 using TestSupport::TextShot;
 
 constexpr uid_t kNobody = 65534;
@@ -105,20 +107,132 @@ int InChild(User user, const std::function<int()>& body) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+// Where root's tests run the program as nobody. The checkout and the build may lie under a
+// folder only their owner can enter, so the test program copies runica-script and the demo
+// data into a folder of its own that every user can reach, and the scratch folders of the
+// AsUser tests are made inside it. It is made once, on first use, in the first temp folder
+// that nobody is seen to reach, and removed when the test program ends.
+class NormalUserFolder {
+ public:
+  static const NormalUserFolder& Get() {
+    static const NormalUserFolder folder;
+    return folder;
+  }
+  NormalUserFolder(const NormalUserFolder&) = delete;
+  NormalUserFolder& operator=(const NormalUserFolder&) = delete;
+  ~NormalUserFolder() {
+    std::error_code ec;
+    if (!root_.empty()) fs::remove_all(root_, ec);
+  }
+
+  bool usable() const { return !root_.empty(); }
+  const std::string& whyNot() const { return whyNot_; }
+  const fs::path& root() const { return root_; }              // scratch folders go here
+  fs::path program() const { return root_ / "bin" / "runica-script"; }
+  fs::path data() const { return root_ / "data"; }             // SMALL.FON, PALLETTE.COL, SAMPLE.CEL
+
+ private:
+  static constexpr fs::perms kReachable = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                          fs::perms::others_read | fs::perms::others_exec;
+
+  NormalUserFolder() {
+    std::error_code ec;
+    std::vector<fs::path> candidates;
+    for (const fs::path& p : {fs::temp_directory_path(ec), fs::path("/tmp"), fs::path("/var/tmp"), fs::path("/dev/shm")}) {
+      if (!p.empty() && std::find(candidates.begin(), candidates.end(), p) == candidates.end()) candidates.push_back(p);
+    }
+    whyNot_ = "user nobody reaches no folder that could hold the program:";
+    for (const fs::path& candidate : candidates) {
+      const std::string failure = TryIn(candidate);
+      if (failure.empty()) {
+        whyNot_.clear();
+        return;
+      }
+      whyNot_ += " " + candidate.string() + " (" + failure + ")";
+    }
+  }
+
+  // Makes the folder under `parent`; on failure removes it again and says why.
+  std::string TryIn(const fs::path& parent) {
+    std::error_code ec;
+    const fs::path root = parent / ("runica-nobody-" + std::to_string(getpid()));
+    fs::remove_all(root, ec);
+    const auto fail = [&](const std::string& why) {
+      fs::remove_all(root, ec);
+      return why;
+    };
+    if (!fs::create_directory(root, ec) || !fs::create_directory(root / "bin", ec) ||
+        !fs::create_directory(root / "data", ec)) {
+      return fail("cannot make a folder: " + ec.message());
+    }
+    if (!fs::copy_file(RUNICA_SCRIPT_EXE, root / "bin" / "runica-script", ec)) return fail("cannot copy runica-script: " + ec.message());
+    for (const char* name : {"SMALL.FON", "PALLETTE.COL", "SAMPLE.CEL"}) {
+      if (!fs::copy_file(fs::path(RUNICA_DEMO_DIR) / name, root / "data" / name, ec)) {
+        return fail(std::string("cannot copy ") + name + ": " + ec.message());
+      }
+    }
+    for (const fs::path& p : {root, root / "bin", root / "data", root / "bin" / "runica-script"}) fs::permissions(p, kReachable, ec);
+    for (const auto& e : fs::directory_iterator(root / "data", ec)) {
+      fs::permissions(e.path(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read, ec);
+    }
+    const std::string program = (root / "bin" / "runica-script").string();
+    const std::string font = (root / "data" / "SMALL.FON").string();
+    const int seen = InChild(User::Normal, [&] {
+      return ::access(program.c_str(), X_OK) == 0 && ::access(font.c_str(), R_OK) == 0 ? 0 : 1;
+    });
+    if (seen != 0) return fail(seen == 125 ? "cannot become nobody" : "nobody cannot run a program there");
+    root_ = root;
+    return {};
+  }
+
+  fs::path root_;
+  std::string whyNot_;
+};
+
+// Root drops to nobody for the normal-user cases; anyone else already is a normal user.
+// Asked of the test program as it started, so that a child that has dropped gets the
+// same answer.
+const bool kRunByRoot = geteuid() == 0;
+bool DropsToNobody(User user) { return user == User::Normal && kRunByRoot; }
+
+// The cases a normal user and root both meet. `dir` is the folder the program runs in, and
+// Run() runs a script there as the case's user. For the normal user of root's test run,
+// options() names the copy of runica-script that nobody can reach and data() the demo data
+// beside it. A case that runs its own way makes its folder with
+// ScratchDir{ScratchParent()} and OpenToAll, and runs in InChild(GetParam(), ...).
 class AsUser : public ::testing::TestWithParam<User> {
  protected:
-  ScratchDir dir;
+  ScratchDir dir{ScratchParent()};
+
+  static fs::path ScratchParent() {
+    const NormalUserFolder& folder = NormalUserFolder::Get();
+    return kRunByRoot && folder.usable() ? folder.root() : fs::temp_directory_path();
+  }
+  // A scratch folder a normal user can work in: the program runs in path() and writes
+  // its shots and log to out().
+  static void OpenToAll(const ScratchDir& scratch) {
+    for (const fs::path& p : {scratch.path().parent_path(), scratch.path(), scratch.out()}) {
+      fs::permissions(p, fs::perms::all);
+    }
+  }
 
   void SetUp() override {
     if (GetParam() == User::Root && geteuid() != 0) GTEST_SKIP() << "needs root";
-    // A normal user runs the program in the scratch folder and writes its shots beside it.
-    for (const fs::path& p : {dir.path().parent_path(), dir.path(), dir.out()}) fs::permissions(p, fs::perms::all);
+    if (DropsToNobody(GetParam()) && !NormalUserFolder::Get().usable()) GTEST_SKIP() << NormalUserFolder::Get().whyNot();
+    OpenToAll(dir);
   }
 
+  ScriptRunOptions options() const {
+    ScriptRunOptions o{.demoFiles = false};
+    if (DropsToNobody(GetParam())) o.program = NormalUserFolder::Get().program().string();
+    return o;
+  }
+  fs::path data() const { return DropsToNobody(GetParam()) ? NormalUserFolder::Get().data() : fs::path(RUNICA_DEMO_DIR); }
+
   ScriptResult Run(const std::string& script) {
-    if (GetParam() == User::Root || geteuid() != 0) return RunScript(dir, script, {.demoFiles = false});
+    if (!DropsToNobody(GetParam())) return RunScript(dir, script, options());
     ScriptResult r;
-    r.exitCode = InChild(User::Normal, [&] { return RunScript(dir, script, {.demoFiles = false}).exitCode; });
+    r.exitCode = InChild(User::Normal, [&] { return RunScript(dir, script, options()).exitCode; });
     r.stderrText = Slurp(dir.out() / "stderr.txt");
     std::istringstream log(Slurp(dir.out() / "log.txt"));
     for (std::string line; std::getline(log, line);) r.log.push_back(line);
@@ -433,11 +547,9 @@ TEST_P(AsUser, ASaveThatCannotBeDoneSaysSoKeepsTheOldFileAndLosesNoGlyph) {
   const Bytes old(6200, 'o');
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    ScratchDir scratch;
+    ScratchDir scratch{ScratchParent()};
     scratch.AddDemoFiles();
-    for (const fs::path& p : {scratch.path().parent_path(), scratch.path(), scratch.out()}) {
-      fs::permissions(p, fs::perms::all);
-    }
+    OpenToAll(scratch);
     // The old font lies in FONTS/, which is read-only, on a small disk, or neither.
     const fs::path fonts = scratch.path() / "FONTS";
     SmallDisk disk(fonts);

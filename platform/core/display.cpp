@@ -17,7 +17,7 @@ std::array<std::uint8_t, kTextBytes> monoText{};
 std::uint8_t modeByte = 3;
 bool mono = false;
 int cursorColumn = 0, cursorRow = 0;
-std::uint8_t cursorStart = 6, cursorEnd = 7;
+std::uint8_t cursorStart = 6;
 
 void BlankText(std::array<std::uint8_t, kTextBytes>& text) {
   for (std::size_t i = 0; i < kTextBytes; i += 2) {
@@ -36,7 +36,6 @@ void Reset(bool monochrome) {
   BlankText(monoText);
   cursorColumn = cursorRow = 0;
   cursorStart = mono ? 11 : 6;
-  cursorEnd = mono ? 12 : 7;
 }
 
 void SetVideoMode(std::uint8_t mode) {
@@ -49,7 +48,6 @@ void SetVideoMode(std::uint8_t mode) {
     BlankText(mono ? monoText : colourText);
     cursorColumn = cursorRow = 0;
     cursorStart = mono ? 11 : 6;
-    cursorEnd = mono ? 12 : 7;
   }
   Console::ForgetTranscript();
   CurrentHost().ModeSet(mode);
@@ -57,7 +55,6 @@ void SetVideoMode(std::uint8_t mode) {
 
 std::uint8_t VideoModeByte() { return modeByte; }
 bool InGraphicsMode() { return modeByte == 0x13; }
-bool IsMonochrome() { return mono; }
 
 std::uint8_t* Graphics() { return graphics.data(); }
 
@@ -76,10 +73,6 @@ void SetCursorPosition(int column, int row) {
 int CursorColumn() { return cursorColumn; }
 int CursorRow() { return cursorRow; }
 
-void SetCursorShape(std::uint8_t startLine, std::uint8_t endLine) {
-  cursorStart = startLine;
-  cursorEnd = endLine;
-}
 void SetCursorStartLine(std::uint8_t startLine) { cursorStart = startLine; }
 bool CursorVisible() { return !InGraphicsMode() && (cursorStart & 0x20) == 0; }
 

@@ -24,18 +24,16 @@ void SetVideoMode(std::uint8_t mode);
 // The BIOS data byte at 0040h:0049h.
 std::uint8_t VideoModeByte();
 bool InGraphicsMode();
-bool IsMonochrome();
 
 std::uint8_t* Graphics();                       // 64000 bytes at A000h
 std::uint8_t* TextMemory(std::uint16_t segment); // B800h or B000h, 4000 bytes; else null
 std::uint16_t ShownTextSegment();               // the text memory the adapter displays
 
-// Text cursor, columns and rows from 0. Shape as BIOS function 01h: a start line with
-// bit 5 set (20h) hides it.
+// Text cursor, columns and rows from 0. Its start line as BIOS function 01h sets it in CH:
+// bit 5 set (20h) hides the cursor. The end line is never set, so it is not kept.
 void SetCursorPosition(int column, int row);
 int CursorColumn();
 int CursorRow();
-void SetCursorShape(std::uint8_t startLine, std::uint8_t endLine);
 void SetCursorStartLine(std::uint8_t startLine);  // function 01h with CH only
 bool CursorVisible();
 

@@ -127,8 +127,6 @@ void FreeMem(void* p, std::size_t bytes) {
   RunError(204);  // invalid pointer operation, as the heap reports a block it never gave
 }
 
-std::size_t MemAvail() { return capacity - used; }
-
 std::uint16_t SegmentOf(const void* p) {
   for (const auto& [segment, block] : blocks) {
     if (block.memory.get() == p) return static_cast<std::uint16_t>(segment);

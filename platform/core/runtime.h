@@ -34,7 +34,6 @@ std::string CodeLocation(const std::source_location& where);
 // Heap: blocks are taken whole and given back whole; past the capacity, run-time error 203.
 void* GetMem(std::size_t bytes, std::source_location where = std::source_location::current());
 void FreeMem(void* block, std::size_t bytes);
-std::size_t MemAvail();
 // The segment handle of a block's first byte.
 std::uint16_t SegmentOf(const void* block);
 // The memory a segment handle names (the display, a text memory or a heap block) and the

@@ -93,13 +93,13 @@ class Scripted final : public Platform::Host {
     const Step& s = steps_[next_++];
     switch (s.kind) {
       case Step::Kind::Move:
-        Platform::MouseDriver::Move(s.a * 2, s.b);
+        Platform::MouseDriver::Move(s.x * 2, s.y);
         break;
       case Step::Kind::Mouse:
-        Platform::MouseDriver::Move(s.a, s.b);
+        Platform::MouseDriver::Move(s.x, s.y);
         break;
       case Step::Kind::Click:
-        for (int i = 0; i < s.b; ++i) Platform::MouseDriver::Press(s.a);
+        for (int i = 0; i < s.count; ++i) Platform::MouseDriver::Press(s.button);
         break;
       case Step::Kind::Key:
       case Step::Kind::Type:
@@ -108,7 +108,7 @@ class Scripted final : public Platform::Host {
         Feed();
         break;
       case Step::Kind::Idle:
-        idleLeft_ = s.a > 0 ? s.a - 1 : 0;
+        idleLeft_ = s.passes > 0 ? s.passes - 1 : 0;
         break;
       case Step::Kind::Shot:
         Shot(s.name);
@@ -169,14 +169,14 @@ bool ParseScript(const std::string& text, std::vector<Step>& steps, std::string&
       return false;
     };
     if (verb == "move" || verb == "mouse") {
-      if (words.size() != 3 || !ParseInt(words[1], s.a) || !ParseInt(words[2], s.b)) return fail("expected two numbers");
+      if (words.size() != 3 || !ParseInt(words[1], s.x) || !ParseInt(words[2], s.y)) return fail("expected two numbers");
       s.kind = verb == "move" ? Step::Kind::Move : Step::Kind::Mouse;
     } else if (verb == "click") {
       s.kind = Step::Kind::Click;
-      s.b = 1;
+      s.count = 1;
       std::size_t i = 1;
-      if (i < words.size() && (words[i] == "left" || words[i] == "right")) s.a = words[i++] == "right" ? 1 : 0;
-      if (i < words.size() && (!ParseInt(words[i++], s.b) || s.b < 0)) return fail("expected a count");
+      if (i < words.size() && (words[i] == "left" || words[i] == "right")) s.button = words[i++] == "right" ? 1 : 0;
+      if (i < words.size() && (!ParseInt(words[i++], s.count) || s.count < 0)) return fail("expected a count");
       if (i != words.size()) return fail("too many words");
     } else if (verb == "key") {
       s.kind = Step::Kind::Key;
@@ -201,8 +201,8 @@ bool ParseScript(const std::string& text, std::vector<Step>& steps, std::string&
       }
     } else if (verb == "idle") {
       s.kind = Step::Kind::Idle;
-      if (words.size() != 2 || !ParseInt(words[1], s.a) || s.a < 0) return fail("expected a count");
-      if (s.a == 0) continue;
+      if (words.size() != 2 || !ParseInt(words[1], s.passes) || s.passes < 0) return fail("expected a count");
+      if (s.passes == 0) continue;
     } else if (verb == "shot") {
       s.kind = Step::Kind::Shot;
       if (words.size() != 2) return fail("expected a name");

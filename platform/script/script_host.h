@@ -21,7 +21,10 @@ struct Options {
 // A parsed step; `line` is the script line it came from (1-based), for messages.
 struct Step {
   enum class Kind { Move, Mouse, Click, Key, Type, Idle, Shot } kind;
-  int a = 0, b = 0;             // coordinates, button (0 left, 1 right), count
+  int x = 0, y = 0;             // move: display pixel (driver x is 2x); mouse: driver position
+  int button = 0;               // click: 0 left, 1 right
+  int count = 0;                // click: how many presses
+  int passes = 0;               // idle: how many steps pass doing nothing
   std::vector<unsigned char> keys;  // key: one entry of two bytes (ascii, scan); type: pairs
   bool ctrlBreak = false;
   std::string name;             // shot name

@@ -29,10 +29,10 @@ std::vector<std::uint8_t> Bytes(const fs::path& p) {
 
 }  // namespace
 
-ScratchDir::ScratchDir() {
+ScratchDir::ScratchDir(const fs::path& parent) {
   std::random_device rd;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    root_ = fs::temp_directory_path() / ("runica-test-" + std::to_string(rd()));
+    root_ = parent / ("runica-test-" + std::to_string(rd()));
     if (fs::create_directory(root_)) break;
   }
   path_ = root_ / "run";
@@ -51,9 +51,9 @@ ScratchDir::~ScratchDir() {
   fs::remove_all(root_, ec);
 }
 
-void ScratchDir::AddDemoFiles() const {
+void ScratchDir::AddDemoFiles(const fs::path& from) const {
   for (const char* name : {"SMALL.FON", "PALLETTE.COL", "SAMPLE.CEL"}) {
-    fs::copy_file(fs::path(RUNICA_DEMO_DIR) / name, path_ / name, fs::copy_options::overwrite_existing);
+    fs::copy_file(from / name, path_ / name, fs::copy_options::overwrite_existing);
   }
 }
 
@@ -102,7 +102,7 @@ ScriptResult RunScript(const ScratchDir& dir, const std::string& script, const S
     std::ofstream s(scriptPath, std::ios::trunc);
     s << script;
   }
-  std::vector<std::string> args = {RUNICA_SCRIPT_EXE, scriptPath.string(), "--shots", dir.out().string(),
+  std::vector<std::string> args = {options.program.empty() ? RUNICA_SCRIPT_EXE : options.program, scriptPath.string(), "--shots", dir.out().string(),
                                    "--log", logPath.string()};
   if (options.noMouse) args.push_back("--no-mouse");
   if (options.mono) args.push_back("--mono");

@@ -11,19 +11,21 @@ namespace TestSupport {
 
 namespace fs = std::filesystem;
 
-// A fresh empty folder under the system temp folder, removed when the object dies:
-// path() is where the program runs (its current directory), out() beside it holds the
-// script, the log and the shots, so that they never show up in the program's listings.
+// A fresh empty folder under `parent` (the system temp folder unless told), removed when
+// the object dies: path() is where the program runs (its current directory), out() beside
+// it holds the script, the log and the shots, so that they never show up in the program's
+// listings.
 class ScratchDir {
  public:
-  ScratchDir();
+  explicit ScratchDir(const fs::path& parent = fs::temp_directory_path());
   ~ScratchDir();
   ScratchDir(const ScratchDir&) = delete;
   ScratchDir& operator=(const ScratchDir&) = delete;
   const fs::path& path() const { return path_; }
   const fs::path& out() const { return out_; }
-  // Copies SMALL.FON, PALLETTE.COL and SAMPLE.CEL from the build's demo folder.
-  void AddDemoFiles() const;
+  // Copies SMALL.FON, PALLETTE.COL and SAMPLE.CEL from `from` (the build's demo folder
+  // unless told).
+  void AddDemoFiles(const fs::path& from = RUNICA_DEMO_DIR) const;
   void Write(const std::string& name, const std::vector<std::uint8_t>& bytes) const;
   void Write(const std::string& name, const std::string& text) const;
   std::vector<std::uint8_t> Read(const std::string& name) const;
@@ -55,6 +57,7 @@ struct ScriptRunOptions {
   bool mono = false;
   long heap = -1;                  // --heap BYTES when >= 0
   bool demoFiles = true;           // copy the demo data files into the folder first
+  std::string program = {};        // the runica-script to run; empty: the build's
 };
 
 // Writes `script` to out(), runs runica-script with path() as its current directory and
