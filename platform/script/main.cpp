@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // platform/script/main.cpp — runica-script SCRIPT [--shots DIR] [--log FILE] [--no-mouse]
 // [--mono] [--heap BYTES]: Runica on the scripted, headless PC.
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -46,20 +47,31 @@ int main(int argc, char** argv) {
   }
   if (scriptPath.empty()) return Usage();
 
-  std::ifstream in(scriptPath, std::ios::binary);
-  if (!in) {
+  // A script file is read twice, checked whole and then run as it is read, so that a
+  // script of any length runs in little memory; what is not a regular file (a pipe) can be
+  // read only once, and is kept in memory.
+  std::error_code regularError;
+  const bool regular = std::filesystem::is_regular_file(scriptPath, regularError);
+  std::ifstream file(scriptPath, std::ios::binary);
+  if (!file) {
     std::cerr << "runica-script: cannot read " << scriptPath << '\n';
     return 2;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  std::vector<ScriptHost::Step> steps;
+  std::istringstream kept;
+  if (!regular) {
+    std::ostringstream text;
+    text << file.rdbuf();
+    kept.str(text.str());
+  }
+  std::istream& script = regular ? static_cast<std::istream&>(file) : kept;
   std::string error;
-  if (!ScriptHost::ParseScript(text.str(), steps, error)) {
+  if (!ScriptHost::CheckScript(script, error)) {
     std::cerr << "runica-script: " << scriptPath << ": " << error << '\n';
     return 2;
   }
-
+  script.clear();
+  script.seekg(0);
+  ScriptHost::ScriptSteps steps(script);
   const ScriptHost::Outcome outcome = ScriptHost::Run(steps, options, Runica5::Main);
   if (!outcome.errorMessage.empty()) std::cerr << outcome.errorMessage << '\n';
   if (outcome.scriptEnded) std::cerr << "script ended\n";

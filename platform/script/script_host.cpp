@@ -49,9 +49,26 @@ std::vector<std::string> Words(const std::string& line) {
   return words;
 }
 
+// The steps of a parsed script, one after the other.
+class StoredSteps final : public StepSource {
+ public:
+  explicit StoredSteps(const std::vector<Step>& steps) : steps_(steps) {}
+  bool Next(Step& step) override {
+    if (next_ >= steps_.size()) return false;
+    step = steps_[next_++];
+    return true;
+  }
+
+ private:
+  const std::vector<Step>& steps_;
+  std::size_t next_ = 0;
+};
+
+enum class LineRead { Step, Nothing, Error };
+
 class Scripted final : public Platform::Host {
  public:
-  Scripted(const std::vector<Step>& steps, const Options& options) : steps_(steps), options_(options) {
+  Scripted(StepSource& steps, const Options& options) : steps_(steps), options_(options) {
     if (!options.logPath.empty()) log_.open(options.logPath, std::ios::trunc);
   }
 
@@ -86,11 +103,11 @@ class Scripted final : public Platform::Host {
       --idleLeft_;
       return;
     }
-    if (next_ >= steps_.size()) {
+    if (!steps_.Next(step_)) {
       scriptEnded_ = true;
       Platform::Runtime::Halt(255);
     }
-    const Step& s = steps_[next_++];
+    const Step& s = step_;
     switch (s.kind) {
       case Step::Kind::Move:
         Platform::MouseDriver::Move(s.x * 2, s.y);
@@ -140,83 +157,118 @@ class Scripted final : public Platform::Host {
     }
   }
 
-  const std::vector<Step>& steps_;
+  StepSource& steps_;
+  Step step_;
   const Options& options_;
   std::ofstream log_;
   std::deque<Key> pending_;
-  std::size_t next_ = 0;
   int idleLeft_ = 0;
   bool scriptEnded_ = false;
 };
 
 }  // namespace
 
+LineRead ParseLine(std::string line, int number, Step& s, std::string& error) {
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (line.empty() || line[0] == '#') return LineRead::Nothing;
+  const auto words = Words(line);
+  if (words.empty()) return LineRead::Nothing;
+  const std::string& verb = words[0];
+  s = Step{};
+  s.line = number;
+  auto fail = [&](const std::string& why) {
+    error = "line " + std::to_string(number) + ": " + why + ": " + line;
+    return LineRead::Error;
+  };
+  if (verb == "move" || verb == "mouse") {
+    if (words.size() != 3 || !ParseInt(words[1], s.x) || !ParseInt(words[2], s.y)) return fail("expected two numbers");
+    s.kind = verb == "move" ? Step::Kind::Move : Step::Kind::Mouse;
+  } else if (verb == "click") {
+    s.kind = Step::Kind::Click;
+    s.count = 1;
+    std::size_t i = 1;
+    if (i < words.size() && (words[i] == "left" || words[i] == "right")) s.button = words[i++] == "right" ? 1 : 0;
+    if (i < words.size() && (!ParseInt(words[i++], s.count) || s.count < 0)) return fail("expected a count");
+    if (i != words.size()) return fail("too many words");
+  } else if (verb == "key") {
+    s.kind = Step::Kind::Key;
+    if (words.size() != 2) return fail("expected one key");
+    const std::string& k = words[1];
+    if (k.size() == 1 && static_cast<unsigned char>(k[0]) > 32 && static_cast<unsigned char>(k[0]) < 127) {
+      s.keys = {static_cast<unsigned char>(k[0]), 0};
+    } else if (k == "ctrl-break") {
+      s.ctrlBreak = true;
+    } else if (Key named; ScriptKey(k, named)) {
+      s.keys = {named.ascii, named.scan};
+    } else {
+      return fail("unknown key");
+    }
+  } else if (verb == "type") {
+    s.kind = Step::Kind::Type;
+    const std::size_t at = line.find("type") + 4;
+    const std::string rest = at < line.size() ? line.substr(at + 1) : std::string();
+    for (unsigned char c : rest) {
+      s.keys.push_back(c);
+      s.keys.push_back(0);
+    }
+  } else if (verb == "idle") {
+    s.kind = Step::Kind::Idle;
+    if (words.size() != 2 || !ParseInt(words[1], s.passes) || s.passes < 0) return fail("expected a count");
+    if (s.passes == 0) return LineRead::Nothing;
+  } else if (verb == "shot") {
+    s.kind = Step::Kind::Shot;
+    if (words.size() != 2) return fail("expected a name");
+    s.name = words[1];
+    if (s.name.find('/') != std::string::npos) return fail("a shot name is a plain file name");
+  } else {
+    return fail("unknown step");
+  }
+  return LineRead::Step;
+}
+
 bool ParseScript(const std::string& text, std::vector<Step>& steps, std::string& error) {
   std::istringstream in(text);
   std::string line;
   int number = 0;
+  Step s;
   while (std::getline(in, line)) {
-    ++number;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty() || line[0] == '#') continue;
-    const auto words = Words(line);
-    if (words.empty()) continue;
-    const std::string& verb = words[0];
-    Step s{};
-    s.line = number;
-    auto fail = [&](const std::string& why) {
-      error = "line " + std::to_string(number) + ": " + why + ": " + line;
-      return false;
-    };
-    if (verb == "move" || verb == "mouse") {
-      if (words.size() != 3 || !ParseInt(words[1], s.x) || !ParseInt(words[2], s.y)) return fail("expected two numbers");
-      s.kind = verb == "move" ? Step::Kind::Move : Step::Kind::Mouse;
-    } else if (verb == "click") {
-      s.kind = Step::Kind::Click;
-      s.count = 1;
-      std::size_t i = 1;
-      if (i < words.size() && (words[i] == "left" || words[i] == "right")) s.button = words[i++] == "right" ? 1 : 0;
-      if (i < words.size() && (!ParseInt(words[i++], s.count) || s.count < 0)) return fail("expected a count");
-      if (i != words.size()) return fail("too many words");
-    } else if (verb == "key") {
-      s.kind = Step::Kind::Key;
-      if (words.size() != 2) return fail("expected one key");
-      const std::string& k = words[1];
-      if (k.size() == 1 && static_cast<unsigned char>(k[0]) > 32 && static_cast<unsigned char>(k[0]) < 127) {
-        s.keys = {static_cast<unsigned char>(k[0]), 0};
-      } else if (k == "ctrl-break") {
-        s.ctrlBreak = true;
-      } else if (Key named; ScriptKey(k, named)) {
-        s.keys = {named.ascii, named.scan};
-      } else {
-        return fail("unknown key");
-      }
-    } else if (verb == "type") {
-      s.kind = Step::Kind::Type;
-      const std::size_t at = line.find("type") + 4;
-      const std::string rest = at < line.size() ? line.substr(at + 1) : std::string();
-      for (unsigned char c : rest) {
-        s.keys.push_back(c);
-        s.keys.push_back(0);
-      }
-    } else if (verb == "idle") {
-      s.kind = Step::Kind::Idle;
-      if (words.size() != 2 || !ParseInt(words[1], s.passes) || s.passes < 0) return fail("expected a count");
-      if (s.passes == 0) continue;
-    } else if (verb == "shot") {
-      s.kind = Step::Kind::Shot;
-      if (words.size() != 2) return fail("expected a name");
-      s.name = words[1];
-      if (s.name.find('/') != std::string::npos) return fail("a shot name is a plain file name");
-    } else {
-      return fail("unknown step");
+    switch (ParseLine(line, ++number, s, error)) {
+      case LineRead::Step: steps.push_back(std::move(s)); break;
+      case LineRead::Nothing: break;
+      case LineRead::Error: return false;
     }
-    steps.push_back(std::move(s));
   }
   return true;
 }
 
+bool CheckScript(std::istream& in, std::string& error) {
+  std::string line;
+  int number = 0;
+  Step s;
+  while (std::getline(in, line)) {
+    if (ParseLine(line, ++number, s, error) == LineRead::Error) return false;
+  }
+  return true;
+}
+
+bool ScriptSteps::Next(Step& step) {
+  std::string line;
+  while (std::getline(in_, line)) {
+    switch (ParseLine(line, ++number_, step, error_)) {
+      case LineRead::Step: return true;
+      case LineRead::Nothing: break;
+      case LineRead::Error: return false;  // the script changed since it was checked
+    }
+  }
+  return false;
+}
+
 Outcome Run(const std::vector<Step>& steps, const Options& options, const std::function<void()>& program) {
+  StoredSteps stored(steps);
+  return Run(stored, options, program);
+}
+
+Outcome Run(StepSource& steps, const Options& options, const std::function<void()>& program) {
   Scripted host(steps, options);
   const auto result = Platform::RunProgram(host, options.config, program);
   host.Log("exit " + std::to_string(result.exitCode));

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <functional>
+#include <istream>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,30 @@ struct Step {
 
 // Parses a script; on a line it cannot read, returns false and says which in `error`.
 bool ParseScript(const std::string& text, std::vector<Step>& steps, std::string& error);
+// Reads a whole script and keeps nothing: false, with the line in `error`, where one cannot
+// be read. A script is checked this way before it runs, so a bad line refuses it whole.
+bool CheckScript(std::istream& in, std::string& error);
+
+// Where a run takes its steps from, one at a time.
+class StepSource {
+ public:
+  virtual ~StepSource() = default;
+  // The next step; false at the end of the script.
+  virtual bool Next(Step& step) = 0;
+};
+
+// The steps of a checked script, parsed as the run reaches them: a script of any length
+// runs in the memory of one line.
+class ScriptSteps final : public StepSource {
+ public:
+  explicit ScriptSteps(std::istream& in) : in_(in) {}
+  bool Next(Step& step) override;
+
+ private:
+  std::istream& in_;
+  int number_ = 0;
+  std::string error_;
+};
 
 struct Outcome {
   int exitCode = 0;
@@ -42,5 +67,6 @@ struct Outcome {
 
 // Runs `program` on the scripted host until it ends or asks for input past the last step.
 Outcome Run(const std::vector<Step>& steps, const Options& options, const std::function<void()>& program);
+Outcome Run(StepSource& steps, const Options& options, const std::function<void()>& program);
 
 }  // namespace ScriptHost
