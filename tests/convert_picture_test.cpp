@@ -163,6 +163,14 @@ std::array<std::uint8_t, 3> TwoHundred(int x, int y) {
   return {static_cast<std::uint8_t>(DacTo8(base % 63) + k % 2), DacTo8((base * 7) % 64), DacTo8((base * 13) % 64)};
 }
 
+// TwoHundred with three blocks at the top left in Runica's menu face and lettering colours,
+// the first two one apart in red: on the DAC both are the face.
+std::array<std::uint8_t, 3> TwoHundredAndRunicas(int x, int y) {
+  if (y >= 10 || x >= 48) return TwoHundred(x, y);
+  const std::array<std::uint8_t, 3> blocks[] = {{170, 170, 170}, {171, 170, 170}, {0, 255, 125}};
+  return blocks[x / 16];
+}
+
 // Thousands of colours: smooth gradients, each colour on a 2 x 2 block.
 std::array<std::uint8_t, 3> Gradients(int x, int y) {
   x /= 2, y /= 2;
@@ -171,6 +179,27 @@ std::array<std::uint8_t, 3> Gradients(int x, int y) {
 }
 
 // ---- reading results ------------------------------------------------------------------
+
+// Runica's PALLETTE.COL, as the build makes it.
+Bytes PalletteCol() {
+  static const Bytes palette = [] {
+    ScratchDir dir;
+    dir.AddDemoFiles();
+    return dir.Read("PALLETTE.COL");
+  }();
+  return palette;
+}
+
+// The entries Runica draws its interface in, in the order a picture of too many colours
+// takes them over.
+constexpr std::array<std::uint8_t, 7> kInterface = {4, 128, 64, 0, 32, 7, 50};
+bool IsInterface(int entry) { return std::find(kInterface.begin(), kInterface.end(), entry) != kInterface.end(); }
+std::array<std::uint8_t, 3> EntryColour(const Bytes& palette, int entry) {
+  return {palette[3u * entry], palette[3u * entry + 1], palette[3u * entry + 2]};
+}
+std::array<std::uint8_t, 3> Dac(const std::array<std::uint8_t, 3>& rgb) {
+  return {EightToDac(rgb[0]), EightToDac(rgb[1]), EightToDac(rgb[2])};
+}
 
 struct CelParts {
   Bytes palette, pixels;
@@ -241,13 +270,16 @@ TEST(ConvertPicture, PalettePicturesKeepIndicesAndPaletteThroughCelAndView) {
     MustConvert(dir, {"picture", c.name, "OUT.CEL", "--palette", "OUT.COL"});
     MustConvert(dir, {"view", "OUT.CEL", "out.png"});
 
-    // The CEL holds the picture's own indices and palette (entries past its own are 0).
+    // The CEL holds the picture's own indices and the colours of its palette that they use;
+    // the entries no pixel uses are PALLETTE.COL's.
     const Decoded source = Decode(dir.path() / c.name);
     ASSERT_TRUE(source.indexed);
     const CelParts cel = ReadCel(dir, "OUT.CEL");
     EXPECT_EQ(cel.pixels, source.pixels);
-    Bytes palette(768, 0);
-    for (std::size_t i = 0; i < source.rgb.size() && i < 768; ++i) palette[i] = EightToDac(source.rgb[i]);
+    Bytes palette = PalletteCol();
+    for (std::uint8_t i : std::set<std::uint8_t>(source.pixels.begin(), source.pixels.end())) {
+      for (int k = 0; k < 3; ++k) palette[3u * i + k] = EightToDac(source.rgb[3u * i + k]);
+    }
     EXPECT_EQ(cel.palette, palette);
     EXPECT_EQ(dir.Read("OUT.COL"), palette);
 
@@ -264,38 +296,57 @@ TEST(ConvertPicture, PalettePicturesKeepIndicesAndPaletteThroughCelAndView) {
 }
 
 TEST(ConvertPicture, TrueColourPictureOfFewColoursIsMappedExactly) {
-  // At full size; then smaller, where the padding adds black as colour 0.
+  // At full size; then smaller, where the padding adds black as colour 0; then with three
+  // blocks in Runica's menu face and lettering colours (two of them one apart in red).
   struct Case {
+    std::string name;
     int w, h;
-  } const cases[] = {{320, 200}, {300, 190}};
+    std::function<std::array<std::uint8_t, 3>(int, int)> colour;
+  } const cases[] = {{"320x200", 320, 200, TwoHundred},
+                     {"300x190", 300, 190, TwoHundred},
+                     {"300x190 with Runica's colours", 300, 190, TwoHundredAndRunicas}};
+  const Bytes standard = PalletteCol();
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+    SCOPED_TRACE(c.name);
     ScratchDir dir;
-    TrueColourPng(dir, "few.png", c.w, c.h, TwoHundred);
+    TrueColourPng(dir, "few.png", c.w, c.h, c.colour);
     MustConvert(dir, {"picture", "few.png", "FEW.CEL"});
     const CelParts cel = ReadCel(dir, "FEW.CEL");
 
     std::map<std::array<std::uint8_t, 3>, std::uint8_t> indexOf;
+    std::vector<std::uint8_t> ownEntries;  // of the colours not Runica's, as they first appear
     for (int y = 0; y < kH; ++y) {
       for (int x = 0; x < kW; ++x) {
         const bool inside = x < c.w && y < c.h;
-        const std::array<std::uint8_t, 3> colour = inside ? TwoHundred(x, y) : std::array<std::uint8_t, 3>{0, 0, 0};
+        const std::array<std::uint8_t, 3> colour = inside ? c.colour(x, y) : std::array<std::uint8_t, 3>{0, 0, 0};
         const std::uint8_t index = cel.at(x, y);
         if (!inside) {
           ASSERT_EQ(index, 0) << x << "," << y;
         }
-        for (int k = 0; k < 3; ++k) ASSERT_EQ(cel.palette[3u * index + k], EightToDac(colour[k])) << x << "," << y;
+        ASSERT_EQ(EntryColour(cel.palette, index), Dac(colour)) << x << "," << y;
         // One index a colour, wherever it is.
         const auto [it, added] = indexOf.emplace(colour, index);
         ASSERT_EQ(it->second, index) << x << "," << y;
+        // A colour that is one of Runica's own on the DAC takes its entry; no other does.
+        const bool runicas = std::any_of(kInterface.begin(), kInterface.end(), [&](int k) {
+          return EntryColour(standard, k) == Dac(colour);
+        });
+        ASSERT_EQ(IsInterface(index), runicas) << x << "," << y << " has " << int(index);
+        if (added && !runicas) ownEntries.push_back(index);
       }
     }
-    std::set<std::uint8_t> indices;
-    for (const auto& [colour, index] : indexOf) indices.insert(index);
-    EXPECT_EQ(indices.size(), indexOf.size()) << "two colours share an index";
-    EXPECT_EQ(*indices.rbegin(), indexOf.size() - 1);
-    EXPECT_TRUE(std::all_of(cel.palette.begin() + 3 * static_cast<std::ptrdiff_t>(indexOf.size()), cel.palette.end(),
-                            [](std::uint8_t v) { return v == 0; }));
+    // The other colours take the other entries from 1 on, in the order they first appear.
+    std::vector<std::uint8_t> free;
+    for (int i = 0; i < 256 && free.size() < ownEntries.size(); ++i)
+      if (!IsInterface(i)) free.push_back(static_cast<std::uint8_t>(i));
+    EXPECT_EQ(ownEntries, free);
+    // Entries no pixel uses, and Runica's own, are PALLETTE.COL's.
+    std::set<std::uint8_t> used(cel.pixels.begin(), cel.pixels.end());
+    for (int i = 0; i < 256; ++i) {
+      if (used.count(static_cast<std::uint8_t>(i)) == 0 || IsInterface(i)) {
+        ASSERT_EQ(EntryColour(cel.palette, i), EntryColour(standard, i)) << "entry " << i;
+      }
+    }
   }
 }
 
