@@ -42,8 +42,7 @@ std::string Described(const PictureCommand& command, const ImportedPicture& pict
   } else if (!picture.quantized) {
     line += std::to_string(picture.colours) + " colours, each kept";
     if (!ui.takenOver.empty()) {
-      line += "; too many to leave Runica's interface colours free: " + EntryList(ui.takenOver) +
-              " hold picture colours";
+      line += "; too many to leave Runica's interface colours free: picture colours at " + EntryList(ui.takenOver);
     }
   } else {
     line += std::to_string(picture.colours) + " colours reduced to " + std::to_string(picture.entries) +

@@ -22,8 +22,8 @@ const char kHelpText[] = R"(runica-convert: your own pictures into Runica, its f
     A paletted picture keeps its colour indices and palette; a picture of up to 256
     colours keeps each colour; one of more is reduced to 256 (--dither: dithered).
     Entries 0 4 7 32 50 64 128, which Runica draws its menus in, and every entry no
-    pixel uses keep PALLETTE.COL's colours while the picture leaves room; a paletted
-    picture that uses them is named so, and --free-ui-colours moves those colours.
+    pixel uses keep PALLETTE.COL's colours while the picture leaves room; where a
+    paletted picture uses those seven, --free-ui-colours moves its colours to free ones.
     --fit for other sizes than 320x200: pad (the default) puts it at the top left and
     cuts what exceeds; crop centres it and cuts evenly; scale shrinks or grows it to fit,
     centred. The rest of the frame is colour 0 (black for a true-colour picture).
