@@ -32,7 +32,8 @@ std::string Described(const PictureCommand& command, const ImportedPicture& pict
     std::vector<std::uint8_t> from, to;
     for (const auto& [a, b] : ui.paletted.moved) from.push_back(a), to.push_back(b);
     if (!from.empty()) {
-      line += "; its colours at " + EntryList(from) + " moved to " + EntryList(to) + ", clear of Runica's interface colours";
+      line += "; its colours at " + EntryList(from) + " moved to " + EntryList(to) +
+              ", clear of Runica's interface colours";
     }
     if (!ui.paletted.inUse.empty()) {
       line += "; it uses " + EntryList(ui.paletted.inUse) +

@@ -29,7 +29,8 @@ std::uint32_t DacOf(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
          EightToDac(b);
 }
 std::uint32_t DacOf(std::uint32_t rgb) {
-  return DacOf(static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8), static_cast<std::uint8_t>(rgb));
+  return DacOf(static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
+               static_cast<std::uint8_t>(rgb));
 }
 std::uint32_t EntryOf(const Palette& palette, std::size_t entry) {
   return static_cast<std::uint32_t>(palette[3 * entry] & 63) << 16 |
@@ -45,8 +46,8 @@ void SetEntry(Palette& palette, std::size_t index, std::uint8_t r, std::uint8_t 
 // The entries for a picture's colours, given as DAC colours: a colour equal to an interface
 // colour's default takes that entry; the others take the free entries in order, and once
 // those are gone the interface entries no colour has taken, in kInterfaceColours' order
-// (InterfaceColoursTaken names them afterwards). With `keepBlack`, entry 0 stays black whatever
-// the colours are. The caller gives no more colours than fit.
+// (InterfaceColoursTaken names them afterwards). With `keepBlack`, entry 0 stays black
+// whatever the colours are. The caller gives no more colours than fit.
 std::vector<std::uint8_t> AssignEntries(const std::vector<std::uint32_t>& colours, bool keepBlack) {
   std::vector<int> entry(colours.size(), -1);
   std::array<bool, 256> taken{};
@@ -163,12 +164,16 @@ void Quantize(const std::vector<std::uint8_t>& rgb, const FrameMap& map, bool di
     dac[i] = DacOf(palette->entries[i].r, palette->entries[i].g, palette->entries[i].b);
   }
   const std::vector<std::uint8_t> entry = AssignEntries(dac, map.padded);
-  for (std::size_t i = 0; i < count; ++i) {
-    SetEntry(mapped.cel.palette, entry[i], palette->entries[i].r, palette->entries[i].g, palette->entries[i].b);
-  }
   // The padding is black, colour 0, even where dithering spreads a neighbour's error to it.
+  std::vector<bool> used(count, false);
   for (std::size_t p = 0; p < kCelPixels; ++p) {
-    mapped.cel.pixels[p] = map.source[p] == FrameMap::kPadding || remapped[p] >= count ? 0 : entry[remapped[p]];
+    const bool shown = map.source[p] != FrameMap::kPadding && remapped[p] < count;
+    if (shown) used[remapped[p]] = true;
+    mapped.cel.pixels[p] = shown ? entry[remapped[p]] : 0;
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    const liq_color& c = palette->entries[i];
+    if (used[i]) SetEntry(mapped.cel.palette, entry[i], c.r, c.g, c.b);
   }
 }
 
@@ -222,7 +227,8 @@ PalettedColours CompletePalette(Cel& cel, const FrameMap& map, bool freeInterfac
   }
   Palette palette = standard;
   for (std::size_t i = 0; i < 256; ++i) {
-    if (used[i]) std::copy_n(cel.palette.begin() + static_cast<std::ptrdiff_t>(3 * i), 3, palette.begin() + static_cast<std::ptrdiff_t>(3 * i));
+    const auto at = static_cast<std::ptrdiff_t>(3 * i);
+    if (used[i]) std::copy_n(cel.palette.begin() + at, 3, palette.begin() + at);
   }
 
   PalettedColours result;

@@ -406,6 +406,13 @@ TEST(ConvertPicture, ManyColoursAreReducedTo256CloseToThePicture) {
     if (c.w < kW) {
       EXPECT_EQ(Bytes(cel.palette.begin(), cel.palette.begin() + 3), Bytes(3, 0));
     }
+    // Runica's own entries, and those no pixel uses, are PALLETTE.COL's.
+    const std::set<std::uint8_t> used(cel.pixels.begin(), cel.pixels.end());
+    for (int i = 0; i < 256; ++i) {
+      if (IsInterface(i) || used.count(static_cast<std::uint8_t>(i)) == 0) {
+        EXPECT_EQ(EntryColour(cel.palette, i), EntryColour(PalletteCol(), i)) << "entry " << i;
+      }
+    }
   }
 }
 
