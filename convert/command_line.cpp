@@ -19,7 +19,7 @@ const char kHelpText[] = R"(runica-convert: your own pictures into Runica, its f
     then LOAD CEL the picture.
       runica-convert picture letters.png LETTERS.CEL --palette LETTERS.COL
       runica-convert picture photo.jpg PHOTO.CEL --palette PHOTO.COL --fit scale --dither
-    A paletted picture keeps its colour indices and palette; a picture of up to 256
+    A paletted picture keeps its colour indices and their colours; a picture of up to 256
     colours keeps each colour; one of more is reduced to 256 (--dither: dithered).
     Entries 0 4 7 32 50 64 128, which Runica draws its menus in, and every entry no
     pixel uses keep PALLETTE.COL's colours while the picture leaves room; where a
