@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "convert/cel_file.h"
+#include "convert/colour_mapping.h"
 #include "convert/convert_files.h"
 #include "convert/picture_import.h"
 
@@ -18,12 +19,32 @@ namespace {
 
 std::string Size(int width, int height) { return std::to_string(width) + "x" + std::to_string(height); }
 
-std::string Described(const PictureCommand& command, const ImportedPicture& picture) {
+// What became of Runica's interface colours, where the picture did not leave them as they are.
+struct InterfaceColours {
+  std::vector<std::uint8_t> takenOver;  // a true-colour picture's colours there, for want of room
+  PalettedColours paletted;
+};
+
+std::string Described(const PictureCommand& command, const ImportedPicture& picture, const InterfaceColours& ui) {
   std::string line = "wrote " + command.output + ": ";
   if (picture.indexed) {
     line += "indexed, its " + std::to_string(picture.colours) + " palette entries and their indices kept";
+    std::vector<std::uint8_t> from, to;
+    for (const auto& [a, b] : ui.paletted.moved) from.push_back(a), to.push_back(b);
+    if (!from.empty()) {
+      line += "; its colours at " + EntryList(from) + " moved to " + EntryList(to) +
+              ", clear of Runica's interface colours";
+    }
+    if (!ui.paletted.inUse.empty()) {
+      line += "; it uses " + EntryList(ui.paletted.inUse) +
+              " of Runica's interface colours (0 4 7 32 50 64 128) for colours of its own" +
+              (command.freeInterface ? ", with no free entry left to move them to" : ": --free-ui-colours moves them");
+    }
   } else if (!picture.quantized) {
     line += std::to_string(picture.colours) + " colours, each kept";
+    if (!ui.takenOver.empty()) {
+      line += "; too many to leave Runica's interface colours free: picture colours at " + EntryList(ui.takenOver);
+    }
   } else {
     line += std::to_string(picture.colours) + " colours reduced to " + std::to_string(picture.entries) +
             (command.dither ? ", dithered" : "");
@@ -74,11 +95,18 @@ void WriteIndexedPng(const std::string& path, const Cel& cel, const Palette& pal
 }  // namespace
 
 std::vector<std::string> RunPicture(const PictureCommand& command) {
-  const ImportedPicture picture = ImportPicture(command.input, command.fit, command.dither);
+  ImportedPicture picture = ImportPicture(command.input, command.fit, command.dither);
+  InterfaceColours ui;
+  if (picture.indexed) {
+    ui.paletted = CompletePalette(picture.cel, FitToFrame(picture.width, picture.height, command.fit),
+                                  command.freeInterface);
+  } else {
+    ui.takenOver = InterfaceColoursTaken(picture.cel);
+  }
   std::vector<OutputFile> files = {{command.output, CelFileBytes(picture.cel)}};
   if (command.palette) files.push_back({*command.palette, PaletteBytes(picture.cel.palette)});
   WriteFilesAtomically(files);
-  std::vector<std::string> lines = {Described(command, picture)};
+  std::vector<std::string> lines = {Described(command, picture, ui)};
   if (command.palette) lines.push_back("wrote " + *command.palette + ": its palette");
   return lines;
 }

@@ -15,6 +15,7 @@ struct PictureCommand {
   std::optional<std::string> palette;  // --palette OUT.COL
   Fit fit = Fit::Pad;
   bool dither = false;
+  bool freeInterface = false;  // --free-ui-colours: a paletted picture's pixels off Runica's colours
 };
 
 struct PaletteCommand {

@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: MIT
-// convert/colour_mapping.cpp — exact palettes for few colours, libimagequant for many.
+// convert/colour_mapping.cpp — exact palettes for few colours, libimagequant for many, and
+// Runica's interface colours kept clear of both.
 #include "convert/colour_mapping.h"
 
 #include <libimagequant.h>
 
 #include <algorithm>
 #include <memory>
+#include <stdexcept>
 #include <unordered_map>
+
+#include "platform/core/colour_table.h"
 
 namespace Convert {
 
@@ -19,10 +23,66 @@ std::uint32_t ColourAt(const std::vector<std::uint8_t>& rgb, std::size_t pixel) 
          rgb[3 * pixel + 2];
 }
 
+// A colour as the DAC shows it: its three 6-bit values in one number.
+std::uint32_t DacOf(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+  return static_cast<std::uint32_t>(EightToDac(r)) << 16 | static_cast<std::uint32_t>(EightToDac(g)) << 8 |
+         EightToDac(b);
+}
+std::uint32_t DacOf(std::uint32_t rgb) {
+  return DacOf(static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
+               static_cast<std::uint8_t>(rgb));
+}
+std::uint32_t EntryOf(const Palette& palette, std::size_t entry) {
+  return static_cast<std::uint32_t>(palette[3 * entry] & 63) << 16 |
+         static_cast<std::uint32_t>(palette[3 * entry + 1] & 63) << 8 | (palette[3 * entry + 2] & 63);
+}
+
 void SetEntry(Palette& palette, std::size_t index, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
   palette[3 * index] = EightToDac(r);
   palette[3 * index + 1] = EightToDac(g);
   palette[3 * index + 2] = EightToDac(b);
+}
+
+// The entries for a picture's colours, given as DAC colours: a colour equal to an interface
+// colour's default takes that entry; the others take the free entries in order, and once
+// those are gone the interface entries no colour has taken, in kInterfaceColours' order
+// (InterfaceColoursTaken names them afterwards). With `keepBlack`, entry 0 stays black
+// whatever the colours are. The caller gives no more colours than fit.
+std::vector<std::uint8_t> AssignEntries(const std::vector<std::uint32_t>& colours, bool keepBlack) {
+  std::vector<int> entry(colours.size(), -1);
+  std::array<bool, 256> taken{};
+  taken[0] = keepBlack;
+  for (std::size_t i = 0; i < colours.size(); ++i) {
+    for (const std::uint8_t k : kInterfaceColours) {
+      if (colours[i] == EntryOf(DefaultPalette(), k)) {
+        entry[i] = k;
+        taken[k] = true;
+        break;
+      }
+    }
+  }
+  std::size_t nextFree = 0, nextSpare = 0;
+  std::vector<std::uint8_t> out(colours.size());
+  for (std::size_t i = 0; i < colours.size(); ++i) {
+    if (entry[i] < 0) {
+      while (nextFree < 256 && IsInterfaceColour(nextFree)) ++nextFree;
+      if (nextFree < 256) {
+        entry[i] = static_cast<int>(nextFree++);
+      } else {
+        while (nextSpare < kInterfaceColours.size() && taken[kInterfaceColours[nextSpare]]) ++nextSpare;
+        if (nextSpare == kInterfaceColours.size()) throw std::logic_error("more picture colours than palette entries");
+        entry[i] = kInterfaceColours[nextSpare++];
+      }
+    }
+    out[i] = static_cast<std::uint8_t>(entry[i]);
+  }
+  return out;
+}
+
+std::size_t EntriesUsed(const std::vector<std::uint8_t>& pixels) {
+  std::array<bool, 256> used{};
+  for (const std::uint8_t p : pixels) used[p] = true;
+  return static_cast<std::size_t>(std::count(used.begin(), used.end(), true));
 }
 
 // Numbers the frame's colours in the order they first appear, black first when there is
@@ -42,12 +102,15 @@ std::unordered_map<std::uint32_t, std::size_t> NumberColours(const std::vector<s
 }
 
 void MapExactly(const std::vector<std::uint8_t>& rgb, const std::unordered_map<std::uint32_t, std::size_t>& index,
-                const std::vector<std::uint32_t>& order, Cel& cel) {
+                const std::vector<std::uint32_t>& order, MappedColours& mapped) {
+  std::vector<std::uint32_t> dac(order.size());
+  std::transform(order.begin(), order.end(), dac.begin(), [](std::uint32_t c) { return DacOf(c); });
+  const std::vector<std::uint8_t> entry = AssignEntries(dac, false);
   for (std::size_t i = 0; i < order.size(); ++i) {
-    SetEntry(cel.palette, i, static_cast<std::uint8_t>(order[i] >> 16), static_cast<std::uint8_t>(order[i] >> 8),
-             static_cast<std::uint8_t>(order[i]));
+    SetEntry(mapped.cel.palette, entry[i], static_cast<std::uint8_t>(order[i] >> 16),
+             static_cast<std::uint8_t>(order[i] >> 8), static_cast<std::uint8_t>(order[i]));
   }
-  for (std::size_t p = 0; p < kCelPixels; ++p) cel.pixels[p] = static_cast<std::uint8_t>(index.at(ColourAt(rgb, p)));
+  for (std::size_t p = 0; p < kCelPixels; ++p) mapped.cel.pixels[p] = entry[index.at(ColourAt(rgb, p))];
 }
 
 struct Destroy {
@@ -66,9 +129,11 @@ void Check(liq_error status, const std::string& input) {
   }
 }
 
-// Returns the number of palette entries made.
-std::size_t Quantize(const std::vector<std::uint8_t>& rgb, const FrameMap& map, bool dither, const std::string& input,
-                     Cel& cel) {
+// The interface colours are given to libimagequant as colours the palette must hold, so
+// that it makes at most kFreeEntries of its own and a pixel may still show one of them
+// where it is the nearest.
+void Quantize(const std::vector<std::uint8_t>& rgb, const FrameMap& map, bool dither, const std::string& input,
+              MappedColours& mapped) {
   std::vector<liq_color> rgba(kCelPixels);
   for (std::size_t p = 0; p < kCelPixels; ++p) rgba[p] = {rgb[3 * p], rgb[3 * p + 1], rgb[3 * p + 2], 255};
 
@@ -79,52 +144,123 @@ std::size_t Quantize(const std::vector<std::uint8_t>& rgb, const FrameMap& map, 
   Check(liq_set_min_posterization(attr.get(), 2), input);
   Image image(liq_image_create_rgba(attr.get(), rgba.data(), kCelWidth, kCelHeight, 0));
   if (!image) throw Error(input, "out of memory");
-  if (map.padded) Check(liq_image_add_fixed_color(image.get(), liq_color{0, 0, 0, 255}), input);
+  const Palette& standard = DefaultPalette();
+  for (const std::uint8_t k : kInterfaceColours) {
+    const liq_color colour{DacTo8(standard[3u * k]), DacTo8(standard[3u * k + 1]), DacTo8(standard[3u * k + 2]), 255};
+    Check(liq_image_add_fixed_color(image.get(), colour), input);
+  }
 
   liq_result* quantized = nullptr;
   Check(liq_image_quantize(image.get(), attr.get(), &quantized), input);
   Result result(quantized);
   Check(liq_set_dithering_level(result.get(), dither ? 1.0f : 0.0f), input);
-  Check(liq_write_remapped_image(result.get(), image.get(), cel.pixels.data(), cel.pixels.size()), input);
+  std::vector<std::uint8_t> remapped(kCelPixels);
+  Check(liq_write_remapped_image(result.get(), image.get(), remapped.data(), remapped.size()), input);
 
   const liq_palette* palette = liq_get_palette(result.get());
   const std::size_t count = std::min<std::size_t>(palette->count, kMostColours);
+  std::vector<std::uint32_t> dac(count);
   for (std::size_t i = 0; i < count; ++i) {
-    SetEntry(cel.palette, i, palette->entries[i].r, palette->entries[i].g, palette->entries[i].b);
+    dac[i] = DacOf(palette->entries[i].r, palette->entries[i].g, palette->entries[i].b);
   }
-
-  // The padding's colour (black, held in the palette) becomes index 0.
-  if (!map.padded) return count;
-  const auto padding = std::find(map.source.begin(), map.source.end(), FrameMap::kPadding) - map.source.begin();
-  const std::uint8_t black = cel.pixels[static_cast<std::size_t>(padding)];
-  if (black == 0) return count;
-  for (int c = 0; c < 3; ++c) std::swap(cel.palette[3u * black + c], cel.palette[c]);
-  for (auto& pixel : cel.pixels) {
-    if (pixel == black) {
-      pixel = 0;
-    } else if (pixel == 0) {
-      pixel = black;
-    }
+  const std::vector<std::uint8_t> entry = AssignEntries(dac, map.padded);
+  // The padding is black, colour 0, even where dithering spreads a neighbour's error to it.
+  std::vector<bool> used(count, false);
+  for (std::size_t p = 0; p < kCelPixels; ++p) {
+    const bool shown = map.source[p] != FrameMap::kPadding && remapped[p] < count;
+    if (shown) used[remapped[p]] = true;
+    mapped.cel.pixels[p] = shown ? entry[remapped[p]] : 0;
   }
-  return count;
+  for (std::size_t i = 0; i < count; ++i) {
+    const liq_color& c = palette->entries[i];
+    if (used[i]) SetEntry(mapped.cel.palette, entry[i], c.r, c.g, c.b);
+  }
 }
 
 }  // namespace
 
+bool IsInterfaceColour(std::size_t entry) {
+  return std::find(kInterfaceColours.begin(), kInterfaceColours.end(), entry) != kInterfaceColours.end();
+}
+
+const Palette& DefaultPalette() { return Platform::ColourTable::PowerOnPalette(); }
+
+std::string EntryList(const std::vector<std::uint8_t>& entries) {
+  std::string text;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (i > 0) text += i + 1 == entries.size() ? " and " : ", ";
+    text += std::to_string(entries[i]);
+  }
+  return text;
+}
+
 MappedColours MapColours(const std::vector<std::uint8_t>& rgb, const FrameMap& map, bool dither,
                          const std::string& input) {
   MappedColours mapped;
+  mapped.cel.palette = DefaultPalette();
   std::vector<std::uint32_t> order;
   const auto index = NumberColours(rgb, map.padded, order);
   mapped.colours = order.size();
   if (mapped.colours <= kMostColours) {
-    MapExactly(rgb, index, order, mapped.cel);
-    mapped.entries = mapped.colours;
+    MapExactly(rgb, index, order, mapped);
   } else {
     mapped.quantized = true;
-    mapped.entries = Quantize(rgb, map, dither, input, mapped.cel);
+    Quantize(rgb, map, dither, input, mapped);
   }
+  mapped.entries = EntriesUsed(mapped.cel.pixels);
   return mapped;
+}
+
+std::vector<std::uint8_t> InterfaceColoursTaken(const Cel& cel) {
+  std::vector<std::uint8_t> taken;
+  for (const std::uint8_t k : kInterfaceColours) {
+    if (EntryOf(cel.palette, k) != EntryOf(DefaultPalette(), k)) taken.push_back(k);
+  }
+  return taken;
+}
+
+PalettedColours CompletePalette(Cel& cel, const FrameMap& map, bool freeInterface) {
+  const Palette& standard = DefaultPalette();
+  std::array<bool, 256> used{};
+  for (std::size_t p = 0; p < kCelPixels; ++p) {
+    if (map.source[p] != FrameMap::kPadding) used[cel.pixels[p]] = true;
+  }
+  Palette palette = standard;
+  for (std::size_t i = 0; i < 256; ++i) {
+    const auto at = static_cast<std::ptrdiff_t>(3 * i);
+    if (used[i]) std::copy_n(cel.palette.begin() + at, 3, palette.begin() + at);
+  }
+
+  PalettedColours result;
+  for (const std::uint8_t k : kInterfaceColours) {
+    if (used[k] && EntryOf(palette, k) != EntryOf(standard, k)) result.inUse.push_back(k);
+  }
+  if (freeInterface) {
+    // The most needed first: kInterfaceColours backwards.
+    std::array<std::uint8_t, 256> to{};
+    for (std::size_t i = 0; i < 256; ++i) to[i] = static_cast<std::uint8_t>(i);
+    std::size_t free = 0;
+    for (auto k = kInterfaceColours.rbegin(); k != kInterfaceColours.rend(); ++k) {
+      if (std::find(result.inUse.begin(), result.inUse.end(), *k) == result.inUse.end()) continue;
+      while (free < 256 && (used[free] || IsInterfaceColour(free))) ++free;
+      if (free == 256) break;
+      to[*k] = static_cast<std::uint8_t>(free);
+      used[free] = true;
+      std::copy_n(palette.begin() + 3 * *k, 3, palette.begin() + static_cast<std::ptrdiff_t>(3 * free));
+      std::copy_n(standard.begin() + 3 * *k, 3, palette.begin() + 3 * *k);
+      result.moved.emplace_back(*k, static_cast<std::uint8_t>(free));
+    }
+    for (std::size_t p = 0; p < kCelPixels; ++p) {
+      if (map.source[p] != FrameMap::kPadding) cel.pixels[p] = to[cel.pixels[p]];
+    }
+    std::sort(result.moved.begin(), result.moved.end());
+    std::erase_if(result.inUse, [&](std::uint8_t k) {
+      return std::any_of(result.moved.begin(), result.moved.end(), [&](const auto& m) { return m.first == k; });
+    });
+  }
+  std::sort(result.inUse.begin(), result.inUse.end());
+  cel.palette = palette;
+  return result;
 }
 
 }  // namespace Convert

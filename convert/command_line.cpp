@@ -13,13 +13,17 @@ namespace Convert {
 const char kHelpText[] = R"(runica-convert: your own pictures into Runica, its fonts out.
 
   runica-convert picture IN OUT.CEL [--palette OUT.COL] [--fit pad|crop|scale] [--dither]
+                         [--free-ui-colours]
     A PNG, GIF, BMP, PCX, TGA or JPEG picture as a full-screen CEL, and with --palette
     the palette file that shows it in its own colours. In Runica, LOAD PAL the palette,
     then LOAD CEL the picture.
       runica-convert picture letters.png LETTERS.CEL --palette LETTERS.COL
       runica-convert picture photo.jpg PHOTO.CEL --palette PHOTO.COL --fit scale --dither
-    A paletted picture keeps its colour indices and palette; a picture of up to 256
+    A paletted picture keeps its colour indices and their colours; a picture of up to 256
     colours keeps each colour; one of more is reduced to 256 (--dither: dithered).
+    Entries 0 4 7 32 50 64 128, which Runica draws its menus in, and every entry no
+    pixel uses keep PALLETTE.COL's colours while the picture leaves room; where a
+    paletted picture uses those seven, --free-ui-colours moves its colours to free ones.
     --fit for other sizes than 320x200: pad (the default) puts it at the top left and
     cuts what exceeds; crop centres it and cuts evenly; scale shrinks or grows it to fit,
     centred. The rest of the frame is colour 0 (black for a true-colour picture).
@@ -64,9 +68,10 @@ struct Subcommand {
 };
 
 const Subcommand kPicture = {"picture",
-                             "picture IN OUT.CEL [--palette OUT.COL] [--fit pad|crop|scale] [--dither]",
+                             "picture IN OUT.CEL [--palette OUT.COL] [--fit pad|crop|scale] [--dither]"
+                             " [--free-ui-colours]",
                              {"IN", "OUT.CEL"},
-                             {{"--palette", true}, {"--fit", true}, {"--dither", false}}};
+                             {{"--palette", true}, {"--fit", true}, {"--dither", false}, {"--free-ui-colours", false}}};
 const Subcommand kPalette = {"palette", "palette IN.CEL OUT.COL", {"IN.CEL", "OUT.COL"}, {}};
 const Subcommand kView = {"view", "view IN.CEL OUT.png [--palette P.COL]", {"IN.CEL", "OUT.png"}, {{"--palette", true}}};
 const Subcommand kFont = {"font",
@@ -147,7 +152,8 @@ bool SameFile(const std::string& a, const std::string& b) {
 
 PictureCommand ParsePicture(const std::vector<std::string>& args) {
   const Arguments a = Split(kPicture, args);
-  PictureCommand command{a.operands[0], a.operands[1], a.Option("--palette"), Fit::Pad, a.options.count("--dither") != 0};
+  PictureCommand command{a.operands[0], a.operands[1], a.Option("--palette"), Fit::Pad, a.options.count("--dither") != 0,
+                         a.options.count("--free-ui-colours") != 0};
   if (const auto fit = a.Option("--fit"); fit && !ParseFit(*fit, command.fit)) {
     Refuse(kPicture, "--fit must be pad, crop or scale, not '" + *fit + "'");
   }

@@ -133,11 +133,12 @@ Indexed PositionPicture(int w, int h) {
   return p;
 }
 
-// A full-screen picture of n colours in bands and blocks.
-Indexed Bands(int n) {
-  Indexed p{kW, kH, Bytes(kW * kH), Bytes(768, 0), static_cast<std::size_t>(n)};
-  for (int y = 0; y < kH; ++y)
-    for (int x = 0; x < kW; ++x) p.pixels[static_cast<std::size_t>(y * kW + x)] = (x / 8 + (y / 5) * 3) % n;
+// A w x h picture (full-screen unless told) of n colours in bands and blocks; the rest of
+// its 256 palette entries are black, as many BMP writers leave them.
+Indexed Bands(int n, int w = kW, int h = kH) {
+  Indexed p{w, h, Bytes(static_cast<std::size_t>(w * h)), Bytes(768, 0), static_cast<std::size_t>(n)};
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) p.pixels[static_cast<std::size_t>(y * w + x)] = (x / 8 + (y / 5) * 3) % n;
   for (int i = 0; i < n; ++i) {
     p.rgb[3 * i] = DacTo8((i * 5) % 64), p.rgb[3 * i + 1] = DacTo8((i * 11 + 3) % 64),
     p.rgb[3 * i + 2] = DacTo8((i * 23 + 7) % 64);
@@ -163,6 +164,14 @@ std::array<std::uint8_t, 3> TwoHundred(int x, int y) {
   return {static_cast<std::uint8_t>(DacTo8(base % 63) + k % 2), DacTo8((base * 7) % 64), DacTo8((base * 13) % 64)};
 }
 
+// TwoHundred with three blocks at the top left in Runica's menu face and lettering colours,
+// the first two one apart in red: on the DAC both are the face.
+std::array<std::uint8_t, 3> TwoHundredAndRunicas(int x, int y) {
+  if (y >= 10 || x >= 48) return TwoHundred(x, y);
+  const std::array<std::uint8_t, 3> blocks[] = {{170, 170, 170}, {171, 170, 170}, {0, 255, 125}};
+  return blocks[x / 16];
+}
+
 // Thousands of colours: smooth gradients, each colour on a 2 x 2 block.
 std::array<std::uint8_t, 3> Gradients(int x, int y) {
   x /= 2, y /= 2;
@@ -171,6 +180,27 @@ std::array<std::uint8_t, 3> Gradients(int x, int y) {
 }
 
 // ---- reading results ------------------------------------------------------------------
+
+// Runica's PALLETTE.COL, as the build makes it.
+Bytes PalletteCol() {
+  static const Bytes palette = [] {
+    ScratchDir dir;
+    dir.AddDemoFiles();
+    return dir.Read("PALLETTE.COL");
+  }();
+  return palette;
+}
+
+// The entries Runica draws its interface in, in the order a picture of too many colours
+// takes them over.
+constexpr std::array<std::uint8_t, 7> kInterface = {4, 128, 64, 0, 32, 7, 50};
+bool IsInterface(int entry) { return std::find(kInterface.begin(), kInterface.end(), entry) != kInterface.end(); }
+std::array<std::uint8_t, 3> EntryColour(const Bytes& palette, int entry) {
+  return {palette[3u * entry], palette[3u * entry + 1], palette[3u * entry + 2]};
+}
+std::array<std::uint8_t, 3> Dac(const std::array<std::uint8_t, 3>& rgb) {
+  return {EightToDac(rgb[0]), EightToDac(rgb[1]), EightToDac(rgb[2])};
+}
 
 struct CelParts {
   Bytes palette, pixels;
@@ -241,13 +271,16 @@ TEST(ConvertPicture, PalettePicturesKeepIndicesAndPaletteThroughCelAndView) {
     MustConvert(dir, {"picture", c.name, "OUT.CEL", "--palette", "OUT.COL"});
     MustConvert(dir, {"view", "OUT.CEL", "out.png"});
 
-    // The CEL holds the picture's own indices and palette (entries past its own are 0).
+    // The CEL holds the picture's own indices and the colours of its palette that they use;
+    // the entries no pixel uses are PALLETTE.COL's.
     const Decoded source = Decode(dir.path() / c.name);
     ASSERT_TRUE(source.indexed);
     const CelParts cel = ReadCel(dir, "OUT.CEL");
     EXPECT_EQ(cel.pixels, source.pixels);
-    Bytes palette(768, 0);
-    for (std::size_t i = 0; i < source.rgb.size() && i < 768; ++i) palette[i] = EightToDac(source.rgb[i]);
+    Bytes palette = PalletteCol();
+    for (std::uint8_t i : std::set<std::uint8_t>(source.pixels.begin(), source.pixels.end())) {
+      for (int k = 0; k < 3; ++k) palette[3u * i + k] = EightToDac(source.rgb[3u * i + k]);
+    }
     EXPECT_EQ(cel.palette, palette);
     EXPECT_EQ(dir.Read("OUT.COL"), palette);
 
@@ -264,44 +297,63 @@ TEST(ConvertPicture, PalettePicturesKeepIndicesAndPaletteThroughCelAndView) {
 }
 
 TEST(ConvertPicture, TrueColourPictureOfFewColoursIsMappedExactly) {
-  // At full size; then smaller, where the padding adds black as colour 0.
+  // At full size; then smaller, where the padding adds black as colour 0; then with three
+  // blocks in Runica's menu face and lettering colours (two of them one apart in red).
   struct Case {
+    std::string name;
     int w, h;
-  } const cases[] = {{320, 200}, {300, 190}};
+    std::function<std::array<std::uint8_t, 3>(int, int)> colour;
+  } const cases[] = {{"320x200", 320, 200, TwoHundred},
+                     {"300x190", 300, 190, TwoHundred},
+                     {"300x190 with Runica's colours", 300, 190, TwoHundredAndRunicas}};
+  const Bytes standard = PalletteCol();
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+    SCOPED_TRACE(c.name);
     ScratchDir dir;
-    TrueColourPng(dir, "few.png", c.w, c.h, TwoHundred);
+    TrueColourPng(dir, "few.png", c.w, c.h, c.colour);
     MustConvert(dir, {"picture", "few.png", "FEW.CEL"});
     const CelParts cel = ReadCel(dir, "FEW.CEL");
 
     std::map<std::array<std::uint8_t, 3>, std::uint8_t> indexOf;
+    std::vector<std::uint8_t> ownEntries;  // of the colours not Runica's, as they first appear
     for (int y = 0; y < kH; ++y) {
       for (int x = 0; x < kW; ++x) {
         const bool inside = x < c.w && y < c.h;
-        const std::array<std::uint8_t, 3> colour = inside ? TwoHundred(x, y) : std::array<std::uint8_t, 3>{0, 0, 0};
+        const std::array<std::uint8_t, 3> colour = inside ? c.colour(x, y) : std::array<std::uint8_t, 3>{0, 0, 0};
         const std::uint8_t index = cel.at(x, y);
         if (!inside) {
           ASSERT_EQ(index, 0) << x << "," << y;
         }
-        for (int k = 0; k < 3; ++k) ASSERT_EQ(cel.palette[3u * index + k], EightToDac(colour[k])) << x << "," << y;
+        ASSERT_EQ(EntryColour(cel.palette, index), Dac(colour)) << x << "," << y;
         // One index a colour, wherever it is.
         const auto [it, added] = indexOf.emplace(colour, index);
         ASSERT_EQ(it->second, index) << x << "," << y;
+        // A colour that is one of Runica's own on the DAC takes its entry; no other does.
+        const bool runicas = std::any_of(kInterface.begin(), kInterface.end(), [&](int k) {
+          return EntryColour(standard, k) == Dac(colour);
+        });
+        ASSERT_EQ(IsInterface(index), runicas) << x << "," << y << " has " << int(index);
+        if (added && !runicas) ownEntries.push_back(index);
       }
     }
-    std::set<std::uint8_t> indices;
-    for (const auto& [colour, index] : indexOf) indices.insert(index);
-    EXPECT_EQ(indices.size(), indexOf.size()) << "two colours share an index";
-    EXPECT_EQ(*indices.rbegin(), indexOf.size() - 1);
-    EXPECT_TRUE(std::all_of(cel.palette.begin() + 3 * static_cast<std::ptrdiff_t>(indexOf.size()), cel.palette.end(),
-                            [](std::uint8_t v) { return v == 0; }));
+    // The other colours take the other entries from 1 on, in the order they first appear.
+    std::vector<std::uint8_t> free;
+    for (int i = 0; i < 256 && free.size() < ownEntries.size(); ++i)
+      if (!IsInterface(i)) free.push_back(static_cast<std::uint8_t>(i));
+    EXPECT_EQ(ownEntries, free);
+    // Entries no pixel uses, and Runica's own, are PALLETTE.COL's.
+    std::set<std::uint8_t> used(cel.pixels.begin(), cel.pixels.end());
+    for (int i = 0; i < 256; ++i) {
+      if (used.count(static_cast<std::uint8_t>(i)) == 0 || IsInterface(i)) {
+        ASSERT_EQ(EntryColour(cel.palette, i), EntryColour(standard, i)) << "entry " << i;
+      }
+    }
   }
 }
 
 TEST(ConvertPicture, ManyColoursAreReducedTo256CloseToThePicture) {
   // Mean absolute error per component (0..255) of what the CEL shows, pixel by pixel and
-  // over 4 x 4 areas. On these gradients: 3.6 and 2.9 plain, 4.4 and 0.8 dithered (dither
+  // over 4 x 4 areas. On these gradients: 3.7 and 2.9 plain, 4.5 and 0.8 dithered (dither
   // spends a little at each pixel to get areas right).
   struct Case {
     int w, h;
@@ -353,6 +405,137 @@ TEST(ConvertPicture, ManyColoursAreReducedTo256CloseToThePicture) {
     }
     if (c.w < kW) {
       EXPECT_EQ(Bytes(cel.palette.begin(), cel.palette.begin() + 3), Bytes(3, 0));
+    }
+    // Runica's own entries, and those no pixel uses, are PALLETTE.COL's.
+    const std::set<std::uint8_t> used(cel.pixels.begin(), cel.pixels.end());
+    for (int i = 0; i < 256; ++i) {
+      if (IsInterface(i) || used.count(static_cast<std::uint8_t>(i)) == 0) {
+        EXPECT_EQ(EntryColour(cel.palette, i), EntryColour(PalletteCol(), i)) << "entry " << i;
+      }
+    }
+  }
+}
+
+// n distinct colours, none of them one of Runica's on the DAC (their blue is 5, theirs
+// never); with `red`, colour 0 is Runica's red band colour instead.
+std::array<std::uint8_t, 3> Distinct(int i, bool red) {
+  if (red && i == 0) return {170, 0, 0};
+  return {DacTo8(i % 64), DacTo8(1 + (i / 64) * 10), DacTo8(5)};
+}
+
+TEST(ConvertPicture, TrueColourPictureOf250To256ColoursStaysExactAndNamesTheEntriesItTakes) {
+  // Runica's entries go in the order 4, 128, 64, 0, 32, 7, 50, skipping those the picture
+  // itself has a colour of (here the padding's black and the red band's colour).
+  struct Case {
+    int colours, w, h;
+    bool red;
+    std::string taken;
+  } const cases[] = {{250, 320, 200, false, "4"},
+                     {256, 320, 200, false, "4, 128, 64, 0, 32, 7 and 50"},
+                     {253, 300, 190, true, "128 and 64"}};  // 252 and the padding's black
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.colours);
+    ScratchDir dir;
+    const int n = c.colours - (c.w < kW ? 1 : 0);
+    auto colour = [&](int x, int y) { return Distinct((x / 4 + (y / 4) * (c.w / 4)) % n, c.red); };
+    TrueColourPng(dir, "many.png", c.w, c.h, colour);
+    const Ran r = Convert(dir, {"picture", "many.png", "MANY.CEL"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("MANY.CEL: " + std::to_string(c.colours) + " colours, each kept; too many to leave "
+                         "Runica's interface colours free: picture colours at " + c.taken),
+              std::string::npos)
+        << r.out;
+    const CelParts cel = ReadCel(dir, "MANY.CEL");
+    std::map<std::uint8_t, std::array<std::uint8_t, 3>> colourOf;
+    for (int y = 0; y < kH; ++y) {
+      for (int x = 0; x < kW; ++x) {
+        const bool inside = x < c.w && y < c.h;
+        const auto want = inside ? colour(x, y) : std::array<std::uint8_t, 3>{0, 0, 0};
+        ASSERT_EQ(EntryColour(cel.palette, cel.at(x, y)), Dac(want)) << x << "," << y;
+        // One colour an index: every colour is kept apart.
+        ASSERT_EQ(colourOf.emplace(cel.at(x, y), want).first->second, want) << x << "," << y;
+      }
+    }
+    EXPECT_EQ(colourOf.size(), static_cast<std::size_t>(c.colours));
+  }
+}
+
+// Paletted pictures for the interface tests: one that uses none of Runica's entries, and
+// one whose pixels use entries 0, 4, 7 and 32 in colours of their own.
+Indexed AvoidingRunicas() {
+  Indexed p = Bands(60, 300, 190);
+  for (auto& index : p.pixels) {
+    int own = 0;
+    for (int i = 0;; ++i) {
+      if (IsInterface(i)) continue;
+      if (own++ == index) {
+        index = static_cast<std::uint8_t>(i);
+        break;
+      }
+    }
+  }
+  for (int i = 0; i < 256; ++i) {
+    for (int k = 0; k < 3; ++k) p.rgb[3u * i + k] = IsInterface(i) ? 0 : DacTo8((i * (7 + 4 * k) + 3 * k) % 64);
+  }
+  return p;
+}
+
+TEST(ConvertPicture, PalettedPictureUsingRunicasEntriesIsNamedAndMovedOffThemOnRequest) {
+  struct Case {
+    std::string name;
+    Indexed picture;
+    bool move;
+    std::string says;
+  } const cases[] = {
+      {"in use", Bands(40, 300, 190), false,
+       "it uses 0, 4, 7 and 32 of Runica's interface colours (0 4 7 32 50 64 128) for colours of its own: "
+       "--free-ui-colours moves them"},
+      {"moved", Bands(40, 300, 190), true,
+       "its colours at 0, 4, 7 and 32 moved to 42, 43, 40 and 41, clear of Runica's interface colours"},
+      {"no room", PositionPicture(320, 200), true,
+       "it uses 4, 7, 32, 50, 64 and 128 of Runica's interface colours (0 4 7 32 50 64 128) for colours of its "
+       "own, with no free entry left to move them to"},
+      {"none used", AvoidingRunicas(), true, "indices kept; 300x190 at the top left\n"},
+  };
+  const Bytes standard = PalletteCol();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    dir.Write("in.bmp", Bmp(c.picture));
+    std::vector<std::string> args = {"picture", "in.bmp", "OUT.CEL", "--palette", "OUT.COL"};
+    if (c.move) args.push_back("--free-ui-colours");
+    const Ran r = Convert(dir, args);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+    const CelParts cel = ReadCel(dir, "OUT.CEL");
+    EXPECT_EQ(dir.Read("OUT.COL"), cel.palette);
+
+    // Every pixel shows its colour; the padding is black. Unless moved, an index stays; a
+    // moved one goes, all its pixels together, to an entry the picture does not use.
+    std::set<std::uint8_t> sourceUses(c.picture.pixels.begin(), c.picture.pixels.end()), used;
+    std::map<std::uint8_t, std::uint8_t> movedTo;
+    for (int y = 0; y < kH; ++y) {
+      for (int x = 0; x < kW; ++x) {
+        const std::uint8_t index = cel.at(x, y);
+        if (x >= c.picture.w || y >= c.picture.h) {
+          ASSERT_EQ(index, 0) << x << "," << y;
+          continue;
+        }
+        used.insert(index);
+        const std::uint8_t from = c.picture.pixels[static_cast<std::size_t>(y * c.picture.w + x)];
+        ASSERT_EQ(EntryColour(cel.palette, index), Dac(EntryColour(c.picture.rgb, from))) << x << "," << y;
+        if (index != from) {
+          ASSERT_TRUE(c.move && IsInterface(from) && !IsInterface(index) && sourceUses.count(index) == 0)
+              << x << "," << y << ": " << int(from) << " became " << int(index);
+          ASSERT_EQ(movedTo.emplace(from, index).first->second, index);
+        }
+      }
+    }
+    // Entries the picture's pixels do not use are PALLETTE.COL's, 0 under the padding too.
+    for (int i = 0; i < 256; ++i) {
+      if (used.count(static_cast<std::uint8_t>(i)) == 0) {
+        ASSERT_EQ(EntryColour(cel.palette, i), EntryColour(standard, i)) << "entry " << i;
+      }
     }
   }
 }
@@ -476,6 +659,7 @@ TEST(ConvertPicture, FailuresSayOneLineExitWith2AndLeaveNoFileBehind) {
       {{"picture", "pic.bmp", "OUT.CEL", "--fit"}, "--fit needs a value", true},
       {{"picture", "pic.bmp", "OUT.CEL", "--dither=yes"}, "--dither takes no value", true},
       {{"picture", "pic.bmp", "OUT.CEL", "--dither", "--dither"}, "--dither given twice", true},
+      {{"picture", "pic.bmp", "OUT.CEL", "--free-ui-colours=yes"}, "--free-ui-colours takes no value", true},
       {{"picture", "pic.bmp", "OUT.CEL", "--palette", "./OUT.CEL"}, "same file", true},
       {{"palette", "GOOD.CEL", "OUT.COL", "--palette", "P.COL"}, "unknown option --palette", true},
       {{"view", "GOOD.CEL"}, "missing OUT.png", true},
@@ -546,27 +730,57 @@ TEST(ConvertPicture, HelpTeachesEachSubcommandWithExamplesThatParse) {
 
 // ---- in Runica --------------------------------------------------------------------------
 
-TEST(ConvertPicture, RunicaShowsTheConvertedPictureInItsOwnColoursAfterLoadPal) {
+TEST(ConvertPicture, RunicaShowsEachConvertedPictureInItsOwnColoursAndItsMenusInTheirs) {
   using namespace AppFixtures;
-  ScratchDir dir;
-  dir.AddDemoFiles();
-  fs::remove(dir.path() / "SAMPLE.CEL");
-  TrueColourPng(dir, "photo.png", kW, kH, Gradients);
-  MustConvert(dir, {"picture", "photo.png", "0.CEL", "--palette", "0.COL"});
-  for (const char* scratch : {"photo.png", "photo.png.rgb"}) fs::remove(dir.path() / scratch);
+  struct Case {
+    std::string name;
+    std::function<void(const ScratchDir&)> make;  // writes "in.png" or "in.bmp"
+    std::vector<std::string> args;                // after "picture"
+  } const cases[] = {
+      {"200 true colours and Runica's own, padded",
+       [](const ScratchDir& d) { TrueColourPng(d, "in.png", 300, 190, TwoHundredAndRunicas); },
+       {"in.png"}},
+      {"thousands of colours", [](const ScratchDir& d) { TrueColourPng(d, "in.png", kW, kH, Gradients); }, {"in.png"}},
+      {"thousands of colours, dithered and padded",
+       [](const ScratchDir& d) { TrueColourPng(d, "in.png", 300, 180, Gradients); },
+       {"in.png", "--dither"}},
+      {"paletted, none of Runica's entries used", [](const ScratchDir& d) { d.Write("in.bmp", Bmp(AvoidingRunicas())); },
+       {"in.bmp"}},
+      {"paletted, Runica's entries moved", [](const ScratchDir& d) { d.Write("in.bmp", Bmp(Bands(40, 300, 190))); },
+       {"in.bmp", "--free-ui-colours"}},
+  };
+  const Bytes standard = PalletteCol();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir work;
+    c.make(work);
+    std::vector<std::string> args = {"picture"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.insert(args.end(), {"0.CEL", "--palette", "0.COL"});
+    MustConvert(work, args);
+    const CelParts cel = ReadCel(work, "0.CEL");
+    EXPECT_EQ(work.Read("0.COL"), cel.palette);
+    for (const int k : kInterface) EXPECT_EQ(EntryColour(cel.palette, k), EntryColour(standard, k)) << "entry " << k;
 
-  // "*.*": ".", "..", 0.CEL, 0.COL, PALLETTE.COL, SMALL.FON; "*.cel": ".", "..", 0.CEL.
-  const auto r = TestSupport::RunScript(dir, LoadPal(3) + Choose(kScreenTitle, kBand1) + PickFile(2) + "shot back\n",
-                                        {.demoFiles = false});
-  EXPECT_EQ(r.exitCode, 255) << r.stderrText;
-  const CelParts cel = ReadCel(dir, "0.CEL");
-  const auto shot = TestSupport::ReadVgaShot(dir, "back");
-  EXPECT_EQ(shot.palette, dir.Read("0.COL"));
-  EXPECT_EQ(shot.palette, cel.palette);
-  // Below the menu bar, the picture's own indices.
-  Canvas want(dir.Read("SMALL.FON"));
-  want.px = cel.pixels;
-  ExpectRows(shot, want, 11, 199);
+    ScratchDir dir;
+    dir.AddDemoFiles();
+    fs::remove(dir.path() / "SAMPLE.CEL");
+    dir.Write("0.CEL", work.Read("0.CEL"));
+    dir.Write("0.COL", work.Read("0.COL"));
+    // "*.*": ".", "..", 0.CEL, 0.COL, PALLETTE.COL, SMALL.FON; "*.cel": ".", "..", 0.CEL.
+    const auto r = TestSupport::RunScript(dir, LoadPal(3) + Choose(kScreenTitle, kBand1) + PickFile(2) + "shot back\n",
+                                          {.demoFiles = false});
+    EXPECT_EQ(r.exitCode, 255) << r.stderrText;
+    const auto shot = TestSupport::ReadVgaShot(dir, "back");
+    EXPECT_EQ(shot.palette, cel.palette);
+    // The picture's own indices under the bar that LOAD CEL leaves open, and the bar's
+    // face, separators and lettering in PALLETTE.COL's colours.
+    Canvas want(dir.Read("SMALL.FON"));
+    want.px = cel.pixels;
+    want.Bar(true);
+    ExpectRows(shot, want);
+    for (const int k : {7, 128, 50}) EXPECT_EQ(EntryColour(shot.palette, k), EntryColour(standard, k)) << "entry " << k;
+  }
 }
 
 }  // namespace
