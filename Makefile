@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
 # Runica: `make run` opens the program in a ready demo folder; `make test` builds and runs
 # every test (also under AddressSanitizer and UndefinedBehaviorSanitizer); `make bench`
-# measures. Each first installs the Debian packages it needs.
+# measures. Each first installs the Debian packages it needs: `make build` and `make run`
+# those of the programs, the others also those of the tests (scripts/install-deps.sh).
 
 JOBS ?= $(shell nproc)
 BUILD ?= build
@@ -9,12 +10,15 @@ ASAN_BUILD ?= build-asan
 BENCH_BUILD ?= build-bench
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build run test test-release test-asan bench docs clean
+.PHONY: all deps deps-tests build run test test-release test-asan bench docs clean
 
 all: build
 
 deps:
 	@scripts/install-deps.sh
+
+deps-tests:
+	@scripts/install-deps.sh --tests
 
 build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRUNICA_WERROR=ON $(CMAKE_FLAGS)
@@ -25,27 +29,27 @@ build: deps
 run: build
 	cd $(BUILD)/demo && ../runica
 
-test: deps test-release test-asan test-fuzz
+test: deps-tests test-release test-asan test-fuzz
 
-test-release:
+test-release: deps-tests
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRUNICA_WERROR=ON $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure
 
-test-asan:
+test-asan: deps-tests
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DRUNICA_SANITIZE=ON -DRUNICA_WERROR=ON $(CMAKE_FLAGS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(ASAN_BUILD) -j $(JOBS) --output-on-failure -LE xvfb
 
-bench: deps
+bench: deps-tests
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DRUNICA_BENCH=ON -DBUILD_TESTING=OFF -DRUNICA_WERROR=ON $(CMAKE_FLAGS)
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	bash bench/run.sh $(BENCH_BUILD)
 	bash bench/tools.sh $(BENCH_BUILD)
 
 # The pictures of the README, made by runica-script from docs/shots/*.script.
-docs: build
+docs: deps-tests build
 	scripts/make-doc-shots.sh $(BUILD)
 	scripts/make-convert-shot.sh $(BUILD)
 	scripts/make-font-sheet.sh $(BUILD)
@@ -66,7 +70,7 @@ SOAK_MONKEY_STEPS ?= 2000
 
 .PHONY: fuzz-build test-fuzz soak soak-monkey soak-fuzz
 
-fuzz-build: deps
+fuzz-build: deps-tests
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_CXX_COMPILER=clang++ -DRUNICA_FUZZ=ON -DBUILD_TESTING=OFF $(CMAKE_FLAGS)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target runica-fuzzers
@@ -74,9 +78,9 @@ fuzz-build: deps
 test-fuzz: fuzz-build
 	bash fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
-soak: deps soak-monkey soak-fuzz
+soak: deps-tests soak-monkey soak-fuzz
 
-soak-monkey: deps
+soak-monkey: deps-tests
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DRUNICA_SANITIZE=ON -DRUNICA_WERROR=ON $(CMAKE_FLAGS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS) --target monkey_test
 	cd $(ASAN_BUILD)/tests && \

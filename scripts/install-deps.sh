@@ -1,19 +1,58 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Installs the Debian packages that building, running and testing Runica need, when any is
-# missing: through apt-get as root, or through sudo where it is available. Otherwise it
-# prints the one apt-get line to run and stops.
+# Installs the Debian packages Runica needs, when any is missing: through apt-get as root,
+# or through sudo where it is available. Otherwise it prints the one apt-get line to run
+# and stops.
+#
+#   scripts/install-deps.sh           what building and running the programs need
+#   scripts/install-deps.sh --tests   that, and what only the tests, the benchmarks, the
+#                                     fuzz targets and the README's pictures need
+#
+# Installs wait up to ten minutes for another one to let go of the package database.
 set -euo pipefail
 
-packages=(
-  cmake make g++ pkg-config
-  libsdl2-dev libsdl2-image-dev zlib1g-dev
-  libimagequant-dev kbd xfonts-utils
-  libgtest-dev libgmock-dev libbenchmark-dev
-  console-data
-  xvfb xauth xdotool x11-utils imagemagick openbox
-  clang libclang-rt-dev
+# Building and running runica, runica-script and runica-convert. One package a line.
+run_packages=(
+  cmake
+  make
+  g++
+  pkg-config
+  libsdl2-dev
+  libsdl2-image-dev
+  zlib1g-dev
+  libimagequant-dev
+  console-data          # the VGA font of the text screen
 )
+
+# Only for make test, make bench, make soak and make docs. One package a line.
+test_packages=(
+  libgtest-dev
+  libgmock-dev
+  libbenchmark-dev
+  kbd                   # psfxtable reads the PSF fonts runica-convert writes
+  xfonts-utils          # bdftopcf takes the BDF fonts
+  xvfb                  # the real-window tests: an X server, its clients, a window manager
+  xauth
+  xdotool
+  x11-utils
+  imagemagick
+  openbox
+  clang                 # the fuzz targets
+  libclang-rt-dev
+)
+
+usage() {
+  echo "usage: $0 [--tests]" >&2
+  exit 2
+}
+
+packages=("${run_packages[@]}")
+for arg in "$@"; do
+  case "$arg" in
+    --tests) packages+=("${test_packages[@]}") ;;
+    *) usage ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do
@@ -23,7 +62,8 @@ for p in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-line="apt-get install -y --no-install-recommends ${missing[*]}"
+apt=(apt-get -o DPkg::Lock::Timeout=600)
+line="${apt[*]} install -y --no-install-recommends ${missing[*]}"
 if [ "$(id -u)" -eq 0 ]; then
   as_root=()
 elif command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
@@ -36,7 +76,7 @@ fi
 
 echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-"${as_root[@]}" apt-get update -qq
+"${as_root[@]}" "${apt[@]}" update -qq
 # console-data asks about keymaps unless told not to.
 echo "console-data console-data/keymap/policy select Don't touch keymap" | "${as_root[@]}" debconf-set-selections 2>/dev/null || true
-"${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+"${as_root[@]}" "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}"

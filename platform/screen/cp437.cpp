@@ -78,6 +78,10 @@ std::vector<char32_t> DecodeUtf8(std::string_view text) {
         c = (c << 6) | (next & 0x3F);
       }
     }
+    // A character spelt in more bytes than it needs, a surrogate half or a code point past
+    // U+10FFFF is no UTF-8: an overlong "/" must not slip through as a "/".
+    constexpr char32_t kShortest[] = {0, 0x80, 0x800, 0x10000};
+    if (whole && (c < kShortest[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))) whole = false;
     if (!whole) {
       ++i;
       continue;

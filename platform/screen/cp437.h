@@ -11,7 +11,8 @@ namespace Platform::Cp437 {
 
 // The PC character of a printable Unicode character; 0 where code page 437 has none.
 std::uint8_t FromUnicode(char32_t c);
-// The characters of UTF-8 text; broken sequences are skipped.
+// The characters of UTF-8 text; broken sequences, overlong forms, surrogates and code
+// points past U+10FFFF are skipped.
 std::vector<char32_t> DecodeUtf8(std::string_view text);
 // PC text as UTF-8. Bytes below 80h pass as they are.
 std::string ToUtf8(std::string_view text);

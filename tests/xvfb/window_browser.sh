@@ -50,9 +50,15 @@ press Down Down Down
 expect_text 5 "the cursor on X.CEL" "$(highlighted 4)"
 press d
 expect_text 5 "the delete question" "31 9 0 0 $TEXT_GREEN" "31 10 0 0 $TEXT_GREEN"
-press n
-sleep 0.5
+# N, then Up: the cursor moving up shows that N was read; X.CEL is still there and still
+# listed. Down brings the cursor back to it.
+press n Up
+expect_text 5 "Up after D then N" "$(highlighted 3)" "$(plain 4)"
 [ -e "$WORK/demo/SUB/X.CEL" ] || fail "D then N erased X.CEL"
+expect_text 1 "the list after D then N" "$(row_colour 3 "$TEXT_WHITE")" "$(row_colour 4 "$TEXT_YELLOW")" \
+  "$(row_colour 5 "$BLACK")" "30 3 0 0 $TEXT_BLUE"
+press Down
+expect_text 5 "the cursor back on X.CEL" "$(highlighted 4)"
 press d y
 for _ in $(seq 50); do [ -e "$WORK/demo/SUB/X.CEL" ] || break; sleep 0.1; done
 [ -e "$WORK/demo/SUB/X.CEL" ] && fail "D then Y did not erase X.CEL"

@@ -48,12 +48,14 @@ sleep 0.2
 click_at 90 19
 expect_colours 5 "SAMPLE.CEL after OLD PAL" "29 105 $A_POWER_ON"
 
-# A reserved entry leaves SCREEN open; RETURN closes it.
+# A reserved entry leaves SCREEN open; RETURN closes it. The cross cursor moving on to
+# LOAD PCX, reserved too, shows that the click on LOAD GIF was read; then the drop-down,
+# the bar and the picture are as they were.
 click_at 20 3
 expect_colours 5 "the SCREEN drop-down" "50 44 $GREY" "53 19 $RED" "30 16 $SEPARATOR"
-click_at 20 19
-sleep 0.5
-expect_colours 5 "SCREEN still open after LOAD GIF" "50 44 $GREY" "53 19 $RED"
+click_then_cross_at 20 19 40 25 "LOAD GIF"
+expect_colours 1 "SCREEN still open after LOAD GIF" "50 44 $GREY" "53 19 $RED" "53 31 $RED" "30 16 $SEPARATOR" \
+  "30 40 $SEPARATOR" "315 9 $GREY" "55 9 $SEPARATOR" "29 105 $A_POWER_ON" "21 19 $RED"
 click_at 20 43
 expect_colours 5 "SCREEN closed" "50 44 $BLACK" "29 105 $A_POWER_ON"
 

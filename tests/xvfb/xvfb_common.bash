@@ -19,6 +19,7 @@ RED="170 0 0"           # 4, the band of the reserved entries; text colour 4
 LETTERING="0 255 125"   # 50, the lettering of the graphics screen
 SEPARATOR="56 56 113"   # 128, the menus' separator lines
 BLUE="0 0 255"          # 32, the box outline
+CROSS="255 125 125"     # 64, the menus' cross cursor
 BLACK="0 0 0"
 TEXT_BLUE="0 0 170"     # text colour 1
 TEXT_GREEN="0 170 0"    # text colour 2
@@ -298,6 +299,26 @@ type_text() {
 
 # The menu bar is shown: its face and its separators (the prompts' bar has none).
 expect_bar() { expect_colours "${1:-10}" "the menu bar" "315 9 $GREY" "100 1 $GREY" "55 9 $SEPARATOR" "255 1 $SEPARATOR"; }
+
+# The five pixels of the menus' cross cursor on display pixel (x, y), as checks for
+# expect_colours, in CROSS_CHECKS.
+cross_checks() {
+  local x=$1 y=$2
+  CROSS_CHECKS=("$x $y $CROSS" "$((x - 1)) $y $CROSS" "$((x + 1)) $y $CROSS" "$x $((y - 1)) $CROSS" "$x $((y + 1)) $CROSS")
+}
+
+# A click in a menu that should change nothing, and a sign that it was read: the click on
+# (x, y), then the pointer onto (x2, y2) until the cross cursor stands there. The program
+# takes input in the order it came, so once the cross has followed the pointer the click
+# has been read too, and a check made after it is not passed by a click still on its way.
+# (x2, y2) is a spot where the click, if read there, would change nothing either.
+click_then_cross_at() {
+  local x=$1 y=$2 x2=$3 y2=$4 what=$5
+  click_at "$x" "$y"
+  point_at "$x2" "$y2"
+  cross_checks "$x2" "$y2"
+  expect_colours 5 "the cross cursor on ($x2, $y2) after $what" "${CROSS_CHECKS[@]}"
+}
 
 # From the capture loop: the drop-down under the bar title at x, then its entry on row y.
 choose() {
