@@ -20,6 +20,7 @@ run_packages=(
   libsdl2-dev
   libsdl2-image-dev
   zlib1g-dev
+  libpng-dev
   libimagequant-dev
   console-data          # the VGA font of the text screen
 )
@@ -39,6 +40,7 @@ test_packages=(
   openbox
   clang                 # the fuzz targets
   libclang-rt-dev
+  time                  # GNU time: the benchmarks' CPU and peak memory of the tools
 )
 
 usage() {
