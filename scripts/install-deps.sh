@@ -13,6 +13,8 @@ packages=(
   console-data
   xvfb xauth xdotool x11-utils imagemagick openbox
   clang libclang-rt-dev
+  # the TrueType font's tests: FreeType through Pillow, fontTools, fc-scan, FontForge, Chromium
+  python3-pil python3-fonttools fonttools fontconfig python3-fontforge chromium
 )
 
 missing=()
