@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
 # tests/ttf/fixture.py — what the TrueType tests share: a font file drawn here (a table of
 # small pixel shapes, then glyphs of random pixels in several colours, all on background
-# colour 1), written out with runica-convert, and the expected pixels and colours.
+# colour 1; at other sizes random glyphs only), written out with runica-convert, and the
+# expected pixels and colours.
 import os
 import random
 import subprocess
@@ -26,36 +27,41 @@ SHAPES = [
     ("checkerboard", ["#.#.", ".#.#", "#.#.", ".#.#"], 8, 0),
     ("holes touching at a corner", ["####", "#.##", "##.#", "####"], 1, 1),
     ("two colours in a ring", ["rrrr", "r..y", "yyyy"], 1, 1),
-    ("whole box", ["#" * WIDTH] * HEIGHT, 1, 0),
+    ("whole box", None, 1, 0),  # every pixel of the box
 ]
 FIRST_SHAPE = 1  # glyph 0 (space) is all background
+# Besides the standard size, the smallest and largest boxes and an odd one (random glyphs).
+OTHER_SIZES = [(2, 2), (31, 31), (3, 17)]
 
 
-def shape_glyph(rows):
-    """A W x H glyph (glyph[column][row]) with the shape drawn at (1, 1), or at (0, 0) when it fills the box."""
-    glyph = [[BACKGROUND] * HEIGHT for _ in range(WIDTH)]
-    at = 0 if len(rows[0]) == WIDTH else 1
+def shape_glyph(rows, width, height):
+    """A glyph (glyph[column][row]) with the shape drawn at (1, 1)."""
+    glyph = [[BACKGROUND] * height for _ in range(width)]
+    if rows is None:
+        return [[0] * height for _ in range(width)]
     for j, line in enumerate(rows):
         for i, c in enumerate(line):
             if c != '.':
-                glyph[at + i][at + j] = COLOURS[c]
+                glyph[1 + i][1 + j] = COLOURS[c]
     return glyph
 
 
-def glyphs():
-    rng = random.Random(20240612)
-    out = [[[BACKGROUND] * HEIGHT for _ in range(WIDTH)]]
-    out += [shape_glyph(rows) for _, rows, _, _ in SHAPES]
+def glyphs(width, height):
+    """Space all background, then the shapes (at the standard size), then random glyphs."""
+    rng = random.Random(20240612 + 100 * width + height)
+    out = [[[BACKGROUND] * height for _ in range(width)]]
+    if (width, height) == (WIDTH, HEIGHT):
+        out += [shape_glyph(rows, width, height) for _, rows, _, _ in SHAPES]
     palette_choice = [0, 4, 14, 40, 200, 9, 63]
     while len(out) < GLYPHS:
         density = rng.choice([0.2, 0.5, 0.8])
         out.append([[rng.choice(palette_choice) if rng.random() < density else BACKGROUND
-                     for _ in range(HEIGHT)] for _ in range(WIDTH)])
+                     for _ in range(height)] for _ in range(width)])
     return out
 
 
 def font_bytes(all_glyphs):
-    return bytes(all_glyphs[k][i][j] for k in range(GLYPHS) for i in range(WIDTH) for j in range(HEIGHT))
+    return bytes(v for glyph in all_glyphs for column in glyph for v in column)
 
 
 def palette_file():
@@ -81,11 +87,12 @@ def widen(v):
 class Run:
     """A scratch folder with FONT written, and runica-convert run on it."""
 
-    def __init__(self, convert):
+    def __init__(self, convert, width=WIDTH, height=HEIGHT):
         self.convert = convert
+        self.width, self.height = width, height
         self.tmp = tempfile.TemporaryDirectory(prefix="runica-ttf-")
         self.dir = self.tmp.name
-        self.glyphs = glyphs()
+        self.glyphs = glyphs(width, height)
         with open(os.path.join(self.dir, "FONT"), "wb") as f:
             f.write(font_bytes(self.glyphs))
         self.palette = palette_file()
@@ -96,7 +103,7 @@ class Run:
         return os.path.join(self.dir, name)
 
     def export(self, out, *more):
-        args = ["timeout", "20", self.convert, "font", "FONT", "--size", f"{WIDTH}x{HEIGHT}", out, *more]
+        args = ["timeout", "20", self.convert, "font", "FONT", "--size", f"{self.width}x{self.height}", out, *more]
         r = subprocess.run(args, cwd=self.dir, capture_output=True, text=True)
         if r.returncode != 0:
             sys.exit(f"runica-convert {' '.join(args[4:])} failed ({r.returncode}): {r.stderr}")

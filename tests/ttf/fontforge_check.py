@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
-# tests/ttf/fontforge_check.py CONVERT — FontForge opens the TrueType font and its
-# validation finds nothing wrong with any glyph: no open or self-intersecting contour, none
-# the wrong way round, no missing extrema, and maxp's limits hold.
+# tests/ttf/fontforge_check.py CONVERT — FontForge opens the TrueType font (each size of the
+# fixture) and its validation finds nothing wrong with any glyph: no open or self-intersecting
+# contour, none the wrong way round, no missing extrema, and maxp's limits hold.
 import sys
 
 import fontforge
@@ -20,18 +20,20 @@ PROBLEMS = {
     0x200000: "duplicate glyph name", 0x400000: "duplicate code", 0x800000: "overlapping hints",
 }
 
-run = fixture.Run(sys.argv[1])
 failures = []
-for name, options in (("Colour.ttf", ["--palette", "TEST.COL"]), ("Plain.ttf", ["--no-colour"])):
-    run.export(name, *options)
-    font = fontforge.open(run.path(name))
-    count = 0
-    for glyph in font.glyphs():
-        count += 1
-        found = glyph.validate(True) & ~0x1
-        problems = [text for bit, text in PROBLEMS.items() if found & bit] or ([hex(found)] if found else [])
-        fixture.check(failures, not problems, f"{name} {glyph.glyphname}: {', '.join(problems)}")
-    fixture.check(failures, count > fixture.GLYPHS, f"{name}: FontForge sees {count} glyphs")
-    fixture.check(failures, font.validate(True) & ~0x1 == 0, f"{name}: the font fails validation")
-    font.close()
-fixture.finish(failures, "FontForge finds no problem in any glyph")
+for width, height in [(fixture.WIDTH, fixture.HEIGHT)] + fixture.OTHER_SIZES:
+    run = fixture.Run(sys.argv[1], width, height)
+    for name, options in (("Colour.ttf", ["--palette", "TEST.COL"]), ("Plain.ttf", ["--no-colour"])):
+        run.export(name, *options)
+        font = fontforge.open(run.path(name))
+        what = f"{width}x{height} {name}"
+        count = 0
+        for glyph in font.glyphs():
+            count += 1
+            found = glyph.validate(True) & ~0x1
+            problems = [text for bit, text in PROBLEMS.items() if found & bit] or ([hex(found)] if found else [])
+            fixture.check(failures, not problems, f"{what} {glyph.glyphname}: {', '.join(problems)}")
+        fixture.check(failures, count > fixture.GLYPHS, f"{what}: FontForge sees {count} glyphs")
+        fixture.check(failures, font.validate(True) & ~0x1 == 0, f"{what}: the font fails validation")
+        font.close()
+fixture.finish(failures, "FontForge finds no problem in any glyph at any size")

@@ -92,27 +92,30 @@ def touch(a, b):
             max(min(ay0, ay1), min(by0, by1)) <= min(max(ay0, ay1), max(by0, by1)))
 
 
-def winding(contours, x, y):
-    """The winding number at (x, y) of the contours' vertical edges to the right of it: an
-    edge going down (clockwise outer contour) counts +1."""
-    total = 0
-    for contour in contours:
-        for (x0, y0), (x1, y1) in segments(contour):
-            if x0 == x1 and x0 > x and min(y0, y1) < y < max(y0, y1):
-                total += 1 if y1 < y0 else -1
-    return total
+def windings(contours, width, height):
+    """The winding number at each pixel's centre (windings[i][j]), counted along each row
+    from the right: an edge going down (a clockwise outer contour's left side) counts +1."""
+    grid = [[0] * height for _ in range(width)]
+    for j in range(height):
+        y = (height - 1 - j) * S + S // 2
+        crossing = sorted((x0, 1 if y1 < y0 else -1) for c in contours for (x0, y0), (x1, y1) in segments(c)
+                          if x0 == x1 and min(y0, y1) < y < max(y0, y1))
+        for i in range(width):
+            x = i * S + S // 2
+            grid[i][j] = sum(d for cx, d in crossing if cx > x)
+    return grid
 
 
-def corner_touches(lit):
+def corner_touches(lit, width, height):
     count = 0
-    for i in range(W - 1):
-        for j in range(H - 1):
+    for i in range(width - 1):
+        for j in range(height - 1):
             a, b, c, d = lit(i, j), lit(i + 1, j), lit(i, j + 1), lit(i + 1, j + 1)
             count += (a and d and not b and not c) or (b and c and not a and not d)
     return count
 
 
-def check_outline(font, glyph_name, lit, what):
+def check_outline(font, glyph_name, lit, what, width=W, height=H):
     contours = contours_of(font, glyph_name)
     segs = [(n, k, s) for n, c in enumerate(contours) for k, s in enumerate(segments(c))]
     for n, c in enumerate(contours):
@@ -123,7 +126,7 @@ def check_outline(font, glyph_name, lit, what):
         for k in range(len(c)):  # corners only
             p, q, r = c[k - 1], c[k], c[(k + 1) % len(c)]
             check((p[0] == q[0] == r[0]) is False and (p[1] == q[1] == r[1]) is False, f"{what}: {q} is no corner")
-    for a in range(len(segs)):
+    for a in range(len(segs) if width * height <= W * H else 0):  # pairwise: the small box only
         for b in range(a + 1, len(segs)):
             (n, k, s), (m, l, t) = segs[a], segs[b]
             size = len(contours[n])
@@ -132,13 +135,13 @@ def check_outline(font, glyph_name, lit, what):
             check(not touch(s, t), f"{what}: contour {n} segment {s} touches contour {m} segment {t}")
     # Outer contours clockwise, holes counter-clockwise: the winding number is 1 inside the
     # lit pixels and 0 elsewhere, which holds only with that orientation.
-    for i in range(W):
-        for j in range(H):
-            x, y = i * S + S // 2, (H - 1 - j) * S + S // 2
-            check(winding(contours, x, y) == (1 if lit(i, j) else 0), f"{what}: pixel {i},{j} winding")
-    pixels = sum(lit(i, j) for i in range(W) for j in range(H))
+    grid = windings(contours, width, height)
+    for i in range(width):
+        for j in range(height):
+            check(grid[i][j] == (1 if lit(i, j) else 0), f"{what}: pixel {i},{j} winding {grid[i][j]}")
+    pixels = sum(lit(i, j) for i in range(width) for j in range(height))
     area = -sum(signed_area(c) for c in contours)
-    check(area == pixels * S * S - corner_touches(lit), f"{what}: area {area} for {pixels} pixels")
+    check(area == pixels * S * S - corner_touches(lit, width, height), f"{what}: area {area} for {pixels} pixels")
     return contours
 
 
@@ -208,6 +211,21 @@ for first, codes, note in cases:
     check(all(cmap[c] == font.getGlyphOrder()[c - int(first) + 1] for c in cmap), f"--first {first}: cmap glyphs")
     names = {r.nameID: r.toUnicode() for r in font["name"].names}
     check((names.get(1), names.get(4), names.get(6)) == ("My Font", "My Font", "MyFont"), f"names {names}")
+
+# ---- other box sizes: every glyph and layer's outline, the em -------------------------
+for width, height in fixture.OTHER_SIZES:
+    other = fixture.Run(sys.argv[1], width, height)
+    other.export("Other.ttf")
+    font = TTFont(other.path("Other.ttf"), checkChecksums=2)
+    order, colr = font.getGlyphOrder(), font["COLR"].ColorLayers
+    check(font["head"].unitsPerEm == S * height, f"{width}x{height}: unitsPerEm")
+    for k in range(fixture.GLYPHS):
+        name = order[k + 1]
+        check_outline(font, name, lambda i, j: other.lit(k, i, j), f"{width}x{height} glyph {k}", width, height)
+        for layer in colr.get(name, []):
+            check_outline(font, layer.name, lambda i, j: other.lit(k, i, j) and other.glyphs[k][i][j] == layer.colorID,
+                          f"{width}x{height} glyph {k} colour {layer.colorID}", width, height)
+        check(font["hmtx"][name][0] == width * S, f"{width}x{height} glyph {k}: advance")
 
 ttx = subprocess.run(["timeout", "20", "ttx", "-q", "-o", run.path("Colour.ttx"), run.path("Colour.ttf")],
                      capture_output=True, text=True)
