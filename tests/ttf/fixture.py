@@ -102,9 +102,10 @@ class Run:
     def path(self, name):
         return os.path.join(self.dir, name)
 
-    def export(self, out, *more):
+    def export(self, out, *more, env=None):
         args = ["timeout", "20", self.convert, "font", "FONT", "--size", f"{self.width}x{self.height}", out, *more]
-        r = subprocess.run(args, cwd=self.dir, capture_output=True, text=True)
+        r = subprocess.run(args, cwd=self.dir, capture_output=True, text=True,
+                           env=None if env is None else {**os.environ, **env})
         if r.returncode != 0:
             sys.exit(f"runica-convert {' '.join(args[4:])} failed ({r.returncode}): {r.stderr}")
         return r.stdout

@@ -212,6 +212,15 @@ for first, codes, note in cases:
     names = {r.nameID: r.toUnicode() for r in font["name"].names}
     check((names.get(1), names.get(4), names.get(6)) == ("My Font", "My Font", "MyFont"), f"names {names}")
 
+# SOURCE_DATE_EPOCH: the dates it gives, and the same bytes each time.
+made = []
+for _ in range(2):
+    run.export("Again.ttf", env={"SOURCE_DATE_EPOCH": "1700000000"})
+    made.append(open(run.path("Again.ttf"), "rb").read())
+check(made[0] == made[1], "SOURCE_DATE_EPOCH: two exports differ")
+head = load("Again.ttf")["head"]
+check(head.created == head.modified == 1700000000 + 2082844800, f"SOURCE_DATE_EPOCH: head dates {head.created}")
+
 # ---- other box sizes: every glyph and layer's outline, the em -------------------------
 for width, height in fixture.OTHER_SIZES:
     other = fixture.Run(sys.argv[1], width, height)
