@@ -22,16 +22,18 @@ struct Edge {
 }  // namespace
 
 std::vector<Contour> PixelOutlines(int width, int height, int unit, const std::function<bool(int, int)>& lit) {
+  if (width <= 0 || height <= 0) return {};
   // Pixels counted with y up: (px, py) is column px, row height - 1 - py.
   const auto on = [&](int px, int py) {
     return px >= 0 && py >= 0 && px < width && py < height && lit(px, height - 1 - py);
   };
-  const auto vertex = [&](int x, int y) { return static_cast<std::size_t>(y) * static_cast<std::size_t>(width + 1) + static_cast<std::size_t>(x); };
+  const auto size = [](int n) { return static_cast<std::size_t>(n); };
+  const auto vertex = [&](int x, int y) { return size(y) * size(width + 1) + size(x); };
 
   std::vector<Edge> edges;
   // The edges leaving each corner of the grid: one, or two where lit pixels meet only at
   // that corner.
-  std::vector<std::array<int, 2>> leaving(static_cast<std::size_t>(width + 1) * static_cast<std::size_t>(height + 1), {-1, -1});
+  std::vector<std::array<int, 2>> leaving(size(width + 1) * size(height + 1), {-1, -1});
   const auto add = [&](int x, int y, int dx, int dy, int pixelY) {
     auto& slots = leaving[vertex(x, y)];
     slots[slots[0] < 0 ? 0 : 1] = static_cast<int>(edges.size());

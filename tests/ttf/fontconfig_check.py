@@ -19,7 +19,8 @@ for name, options, family, charset, colour in cases:
     run.export(name, *options)
     scan = subprocess.run(["timeout", "10", "fc-scan", "--format", "%{family}|%{charset}|%{spacing}|%{color}\\n",
                            run.path(name)], capture_output=True, text=True)
-    fixture.check(failures, scan.returncode == 0 and scan.stderr == "", f"{name}: fc-scan {scan.returncode} {scan.stderr}")
+    fixture.check(failures, scan.returncode == 0 and scan.stderr == "",
+                  f"{name}: fc-scan {scan.returncode} {scan.stderr}")
     want = f"{family}|{charset}|100|{colour}\n"
     fixture.check(failures, scan.stdout == want, f"{name}: fc-scan says {scan.stdout!r}, not {want!r}")
 fixture.finish(failures, "fc-scan reads family, character set, spacing and colour")

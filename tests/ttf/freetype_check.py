@@ -28,7 +28,8 @@ for W, H in [(fixture.WIDTH, fixture.HEIGHT)] + fixture.OTHER_SIZES:
                 for y in range(H + 2):
                     want = 0 < x <= W and 0 < y <= H and run.lit(k, x - 1, y - 1)
                     fixture.check(failures, bool(image.getpixel((x, y))) == want,
-                                  f"{size} {name} monochrome glyph {k} pixel {x - 1},{y - 1}: {'off' if want else 'on'}")
+                                  f"{size} {name} monochrome glyph {k} pixel {x - 1},{y - 1}: "
+                                  f"{'off' if want else 'on'}")
 
     font = ImageFont.truetype(run.path("Colour.ttf"), size=SCALE * H, layout_engine=ImageFont.Layout.BASIC)
     for k in range(fixture.GLYPHS):
