@@ -36,8 +36,8 @@ std::string CharacterMapNote(const FontFile& font);
 // that a build can make the same file twice, else now.
 std::int64_t FontCreationTime();
 
-// The whole font file: the tables glyf, loca, head, hhea, hmtx, maxp, cmap, name, OS/2 and
-// post (and COLR, CPAL), checksummed. Glyph 0 is .notdef, glyph k + 1 the font's glyph k,
+// The whole font file: the tables glyf, loca, head, hhea, hmtx, maxp, cmap, name, OS/2,
+// post and prep (and COLR, CPAL), checksummed. Glyph 0 is .notdef, glyph k + 1 the font's glyph k,
 // the colour layers after them.
 std::vector<std::uint8_t> TrueTypeFont(const FontFile& font, const TrueTypeOptions& options);
 
