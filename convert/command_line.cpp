@@ -39,15 +39,18 @@ const char kHelpText[] = R"(runica-convert: your own pictures into Runica, its f
       runica-convert view SAMPLE.CEL sample.png --palette PALLETTE.COL
 
   runica-convert font IN --size WxH OUT [--palette P.COL] [--first N]
-                   [--background N|auto]
-    A font file written by SAVE as a PNG sheet, BDF, PSF or C header, by OUT's
-    extension (.png .bdf .psf .psfu .h). --size is the box size at SAVE (2..31 each);
-    --palette colours the PNG sheet; --first is the code of the first glyph (0..194,
-    default 32). BDF and PSF have one colour: every pixel not of the background colour
-    is drawn; --background auto (the default) takes the commonest colour of the glyphs'
-    borders, named in the output line.
+                   [--background N|auto] [--no-colour]
+    A font file written by SAVE as a PNG sheet, BDF, PSF, C header or TrueType font,
+    by OUT's extension (.png .bdf .psf .psfu .h .ttf). --size is the box size at SAVE
+    (2..31 each); --palette gives the colours of the PNG sheet and the TrueType font;
+    --first is the code of the first glyph (0..194, default 32). BDF, PSF and the
+    TrueType outlines draw every pixel not of the background colour; --background
+    auto (the default) takes the commonest colour of the glyphs' borders, named in
+    the output line. The TrueType font (128 units a pixel, codes 32..126 and 160..255
+    as those Unicode characters) carries colour layers (COLR/CPAL) unless --no-colour.
       runica-convert font MYFONT --size 10x10 myfont.bdf
       runica-convert font MYFONT --size 8x16 myfont.png --palette PALLETTE.COL
+      runica-convert font MYFONT --size 10x10 MyFont.ttf --palette PALLETTE.COL
 
 Each file written is named on standard output. On failure runica-convert prints
 "runica-convert: FILE: REASON", exits with 2 and leaves no file half-written.
@@ -75,9 +78,13 @@ const Subcommand kPicture = {"picture",
 const Subcommand kPalette = {"palette", "palette IN.CEL OUT.COL", {"IN.CEL", "OUT.COL"}, {}};
 const Subcommand kView = {"view", "view IN.CEL OUT.png [--palette P.COL]", {"IN.CEL", "OUT.png"}, {{"--palette", true}}};
 const Subcommand kFont = {"font",
-                          "font IN --size WxH OUT [--palette P.COL] [--first N] [--background N|auto]",
+                          "font IN --size WxH OUT [--palette P.COL] [--first N] [--background N|auto] [--no-colour]",
                           {"IN", "OUT"},
-                          {{"--size", true}, {"--palette", true}, {"--first", true}, {"--background", true}}};
+                          {{"--size", true},
+                           {"--palette", true},
+                           {"--first", true},
+                           {"--background", true},
+                           {"--no-colour", false}}};
 
 struct Arguments {
   std::vector<std::string> operands;
@@ -169,6 +176,7 @@ FontExportOptions ParseFont(const std::vector<std::string>& args) {
   options.input = a.operands[0];
   options.output = a.operands[1];
   options.palette = a.Option("--palette");
+  options.colour = a.options.count("--no-colour") == 0;
   const auto size = a.Option("--size");
   if (!size) Refuse(kFont, "--size WxH is missing: the box size the font was saved at, e.g. --size 10x10");
   const std::size_t x = size->find_first_of("xX");

@@ -11,13 +11,14 @@
 #include "convert/font_file.h"
 #include "convert/png_sheet.h"
 #include "convert/psf_writer.h"
+#include "convert/ttf_writer.h"
 #include "platform/core/colour_table.h"
 
 namespace Convert {
 
 namespace {
 
-enum class FontFormat { Png, Bdf, Psf, CHeader };
+enum class FontFormat { Png, Bdf, Psf, CHeader, TrueType };
 
 FontFormat FormatOf(const std::string& output) {
   std::string extension = std::filesystem::path(output).extension().string();
@@ -28,8 +29,9 @@ FontFormat FormatOf(const std::string& output) {
   if (extension == ".bdf") return FontFormat::Bdf;
   if (extension == ".psf" || extension == ".psfu") return FontFormat::Psf;
   if (extension == ".h") return FontFormat::CHeader;
+  if (extension == ".ttf") return FontFormat::TrueType;
   const std::string shown = extension.empty() ? "no extension" : "\"" + extension + "\"";
-  throw Error(output, "unknown format " + shown + " (use .png, .bdf, .psf or .h)");
+  throw Error(output, "unknown format " + shown + " (use .png, .bdf, .psf, .h or .ttf)");
 }
 
 // Every format names its glyphs by code, the PSF2 and BDF ones as Unicode characters.
@@ -81,6 +83,19 @@ std::vector<std::string> ExportFont(const FontExportOptions& options) {
     case FontFormat::CHeader:
       WriteFileAtomically(options.output, Bytes(CHeader(font, CIdentifier(baseName), inputName)));
       break;
+    case FontFormat::TrueType: {
+      TrueTypeOptions ttf{baseName, std::nullopt, FontCreationTime()};
+      if (options.colour) {
+        ttf.colours = Palette{};
+        const auto& powerOn = Platform::ColourTable::PowerOnPalette();
+        std::copy(powerOn.begin(), powerOn.end(), ttf.colours->begin());
+        if (options.palette) ttf.colours = ReadPaletteFile(*options.palette);
+      }
+      WriteFileAtomically(options.output, TrueTypeFont(font, ttf));
+      written += backgroundNote + (options.colour ? ", with colour layers" : "");
+      if (const std::string note = CharacterMapNote(font); !note.empty()) return {written, note};
+      break;
+    }
   }
   return {written};
 }

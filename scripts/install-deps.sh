@@ -41,6 +41,12 @@ test_packages=(
   clang                 # the fuzz targets
   libclang-rt-dev
   time                  # GNU time: the benchmarks' CPU and peak memory of the tools
+  python3-pil           # the TrueType font's clients: FreeType through Pillow,
+  python3-fonttools     # fontTools and ttx,
+  fonttools
+  fontconfig            # fc-scan,
+  python3-fontforge     # FontForge's validation,
+  chromium              # and a web browser loading it through @font-face
 )
 
 usage() {

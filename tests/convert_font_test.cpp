@@ -333,6 +333,11 @@ TEST_F(ConvertFont, BadInputFailsWithOneLineAndLeavesNothingBehind) {
       {{"FONT", "--size", kSize, "nowhere/out.png"}, "nowhere/out.png"},
       {{"FONT", "--size", kSize, "out.png", "--palette", "SHORT.COL"}, "SHORT.COL"},
       {{"FONT", "--size", kSize, "out.png", "--palette", "MISSING.COL"}, "MISSING.COL"},
+      {{"FONT", "--size", kSize, "nowhere/out.ttf"}, "nowhere/out.ttf"},
+      {{"FONT", "--size", kSize, "out.ttf", "--palette", "SHORT.COL"}, "SHORT.COL"},
+      {{"FONT", "--size", "10x10", "out.ttf"}, "it would fit --size"},
+      {{"FONT", "--size", kSize, "out.ttf", "--no-colour=yes"}, "--no-colour takes no value"},
+      {{"FONT", "--size", kSize, "out.ttf", "--no-colour", "--no-colour"}, "--no-colour given twice"},
   };
   const auto listing = [&] {
     std::set<std::string> names;
