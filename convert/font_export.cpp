@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "convert/bdf_writer.h"
+#include "convert/bmfont_writer.h"
 #include "convert/c_header.h"
 #include "convert/convert_files.h"
 #include "convert/font_file.h"
@@ -17,7 +18,7 @@ namespace Convert {
 
 namespace {
 
-enum class FontFormat { Png, Bdf, Psf, CHeader };
+enum class FontFormat { Png, Bdf, Psf, CHeader, BmFont };
 
 FontFormat FormatOf(const std::string& output) {
   std::string extension = std::filesystem::path(output).extension().string();
@@ -28,8 +29,9 @@ FontFormat FormatOf(const std::string& output) {
   if (extension == ".bdf") return FontFormat::Bdf;
   if (extension == ".psf" || extension == ".psfu") return FontFormat::Psf;
   if (extension == ".h") return FontFormat::CHeader;
+  if (extension == ".fnt") return FontFormat::BmFont;
   const std::string shown = extension.empty() ? "no extension" : "\"" + extension + "\"";
-  throw Error(output, "unknown format " + shown + " (use .png, .bdf, .psf or .h)");
+  throw Error(output, "unknown format " + shown + " (use .png, .bdf, .psf, .h or .fnt)");
 }
 
 // Every format names its glyphs by code, the PSF2 and BDF ones as Unicode characters.
@@ -81,6 +83,8 @@ std::vector<std::string> ExportFont(const FontExportOptions& options) {
     case FontFormat::CHeader:
       WriteFileAtomically(options.output, Bytes(CHeader(font, CIdentifier(baseName), inputName)));
       break;
+    case FontFormat::BmFont:
+      return WriteBmFont(font, options, backgroundNote);
   }
   return {written};
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // convert/font_export.h — `runica-convert font`: the program's headerless font file (62
-// glyphs of W x H colour indices, column by column) to a PNG sheet, BDF, PSF2 or a C header.
+// glyphs of W x H colour indices, column by column) to a PNG sheet, BDF, PSF2, a C header
+// or a BMFont.
 #pragma once
 #include <optional>
 #include <string>
@@ -15,6 +16,8 @@ struct FontExportOptions {
   std::optional<std::string> palette;  // --palette P.COL, for the PNG sheet's colours
   int first = 32;                      // --first: the code of the first glyph
   std::optional<int> background;       // --background N; none: auto (AutoBackground)
+  int spacing = 0;                     // --spacing N: BMFont's advance is width + N
+  bool xml = false;                    // --format xml: BMFont's XML flavour
 };
 
 // Writes the font in the output's format and returns the lines that say what was written.
