@@ -12,6 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   console-data
   xvfb xauth xdotool x11-utils imagemagick openbox
+  love godot3-server
   clang libclang-rt-dev
 )
 
