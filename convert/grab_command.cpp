@@ -100,6 +100,13 @@ std::string Ranges(const std::vector<long>& codes) {
   return text;
 }
 
+Error NoCellInside(const GrabCommand& c, const Sheet& sheet) {
+  return Error(c.input, "no cell of " + Size(c.width, c.height) + " for the codes " + std::to_string(kFirstCode) +
+                            " to " + std::to_string(kLastCode) + " lies wholly inside the picture, " +
+                            Size(sheet.width, sheet.height) + ", from " + std::to_string(c.originX) + "," +
+                            std::to_string(c.originY));
+}
+
 }  // namespace
 
 bool IsCelName(const std::string& path) {
@@ -117,11 +124,7 @@ std::vector<std::string> RunGrab(const GrabCommand& c) {
                              Size(sheet.width, sheet.height));
   }
   const Grid grid(c, sheet);
-  if (grid.columns() == 0 || grid.Rows() == 0 || !grid.Inside(grid.At(0))) {
-    throw Error(c.input, "no cell of " + Size(c.width, c.height) + " from " + std::to_string(c.originX) + "," +
-                             std::to_string(c.originY) + " lies wholly inside the picture, " +
-                             Size(sheet.width, sheet.height));
-  }
+  if (grid.columns() == 0) throw NoCellInside(c, sheet);
   if (c.first > kLastCode) {
     throw Error(c.input, "--first " + std::to_string(c.first) + " puts every cell past code " +
                              std::to_string(kLastCode) + ", the font's last");
@@ -130,7 +133,7 @@ std::vector<std::string> RunGrab(const GrabCommand& c) {
   std::vector<std::uint8_t> font(static_cast<std::size_t>(kGlyphCount) * static_cast<std::size_t>(c.width) *
                                      static_cast<std::size_t>(c.height),
                                  0);
-  int stored = 0;
+  int stored = 0, inside = 0;
   std::vector<long> skipped;
   // Every cell up to the font's last code, and past it the cells inside the picture, to
   // tell which ones are left out.
@@ -150,6 +153,7 @@ std::vector<std::string> RunGrab(const GrabCommand& c) {
       if (!grid.Blank(cell)) skipped.push_back(code);
       continue;
     }
+    ++inside;
     const auto glyph = static_cast<std::size_t>(code - kFirstCode);
     for (int column = 0; column < c.width; ++column) {
       for (int row = 0; row < c.height; ++row) {
@@ -161,6 +165,8 @@ std::vector<std::string> RunGrab(const GrabCommand& c) {
     }
     if (!grid.Blank(cell)) ++stored;
   }
+
+  if (inside == 0) throw NoCellInside(c, sheet);
 
   std::vector<OutputFile> files = {{c.output, font}};
   if (c.palette) files.push_back({*c.palette, std::vector<std::uint8_t>(sheet.cel.palette.begin(), sheet.cel.palette.end())});

@@ -229,6 +229,7 @@ TEST(Grab, BadInputFailsWithOneLineAndWritesNothing) {
       {{"grab", "tiny.png", "--cell", "7x9", "OUT", "--palette", "OUT.COL"}, "larger than the picture, 6x20"},
       {{"grab", "wide.png", "--cell", "10x10", "OUT", "--palette", "OUT.COL"}, "past the 320x200"},
       {{"grab", "SHEET.CEL", "--cell", "7x9", "OUT", "--origin", "315,0"}, "no cell"},
+      {{"grab", "SHEET.CEL", "--cell", "7x9", "OUT", "--origin", "0,190", "--first", "0", "--columns", "10"}, "no cell"},
       {{"grab", "SHEET.CEL", "--cell", "7x9", "OUT", "--origin", "5"}, "--origin"},
       {{"grab", "SHEET.CEL", "--cell", "7x9", "OUT", "--gap", "-1,0"}, "--gap"},
       {{"grab", "SHEET.CEL", "--cell", "7x9", "OUT", "--columns", "0"}, "--columns"},
