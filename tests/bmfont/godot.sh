@@ -20,7 +20,7 @@ for spacing in 0 1; do
   "$convert" font "$work/FONT" --size 10x10 "$work/sample.fnt" --spacing "$spacing" >/dev/null
   count=$(sed -n 's/^chars count=//p' "$work/sample.fnt")
   status=0
-  (cd "$work/project" && FNT="$work/sample.fnt" W=10 H=10 ADVANCE=$((10 + spacing)) COUNT="$count" \
+  (cd "$work/project" && FNT="$work/sample.fnt" ATLAS="$work/sample_0.png" W=10 H=10 ADVANCE=$((10 + spacing)) COUNT="$count" \
     timeout 20 godot3-server --no-window -s check_fnt.gd >"$work/log" 2>&1) || status=$?
   cat "$work/log"
   [ "$status" = 0 ] || { echo "FAILED: Godot with --spacing $spacing exited with $status" >&2; exit 1; }

@@ -1,7 +1,9 @@
 # SPDX-License-Identifier: MIT
 # tests/bmfont/godot/check_fnt.gd — Godot reads a BMFont of runica-convert's with
 # BitmapFont.create_from_fnt: it must return OK, hold COUNT characters, each W x H with
-# advance ADVANCE, its texture loaded. Every path ends in quit(), with 0 only when all holds.
+# advance ADVANCE, its texture loaded; and Godot's own PNG reader must read the atlas
+# ATLAS with every character's rectangle opaque or transparent pixel by pixel, none but
+# the space's all transparent. Every path ends in quit(), with 0 only when all holds.
 extends SceneTree
 
 func _init():
@@ -33,5 +35,25 @@ func check():
 		var at = 9 * n
 		if chars[at + 4] != w or chars[at + 5] != h or chars[at + 8] != advance:
 			return fail("character %d is %dx%d advancing %d" % [chars[at], chars[at + 4], chars[at + 5], chars[at + 8]])
+	var atlas = Image.new()
+	err = atlas.load(OS.get_environment("ATLAS"))
+	if err != OK:
+		return fail("the atlas does not load: %d" % err)
+	atlas.lock()
+	for n in range(count):
+		var at = 9 * n
+		var opaque = 0
+		for y in range(chars[at + 3], chars[at + 3] + h):
+			for x in range(chars[at + 2], chars[at + 2] + w):
+				var alpha = atlas.get_pixel(x, y).a
+				if alpha != 0.0 and alpha != 1.0:
+					atlas.unlock()
+					return fail("character %d has a pixel of alpha %f" % [chars[at], alpha])
+				if alpha == 1.0:
+					opaque += 1
+		if (opaque == 0) != (chars[at] == 32):
+			atlas.unlock()
+			return fail("character %d has %d opaque pixels" % [chars[at], opaque])
+	atlas.unlock()
 	print("Godot read %d characters of %dx%d" % [count, w, h])
 	return 0
