@@ -186,16 +186,14 @@ std::vector<std::string> WriteBmFont(const FontFile& font, const FontExportOptio
   const std::string pageFile = std::filesystem::path(atlasPath).filename().string();
   const BmFontFlavour flavour = options.xml ? BmFontFlavour::Xml : BmFontFlavour::Text;
   if (flavour == BmFontFlavour::Text && pageFile.find('"') != std::string::npos) {
-    throw Error(options.output, "the text flavour cannot name an atlas with a double quote in its name (" + pageFile +
+    throw Error(options.output, "the text flavour cannot name a file with a double quote in its name (" + pageFile +
                                     "); choose another name or --format xml");
   }
   for (const std::optional<std::string>& input : {std::optional<std::string>(options.input), options.palette}) {
     if (input && SamePath(*input, atlasPath)) throw Error(atlasPath, "the atlas would overwrite an input file");
   }
-  std::string face = std::filesystem::path(options.output).stem().string();
-  if (flavour == BmFontFlavour::Text) {
-    for (char& c : face) c = c == '"' ? '\'' : c;
-  }
+  // The face is the base name too, so the check above keeps quotes out of it as well.
+  const std::string face = std::filesystem::path(options.output).stem().string();
   const BmFontAtlas atlas = PackBmFontAtlas(font, PaletteOrPowerOn(options.palette));
   const std::string descriptor = BmFontDescriptor(font, atlas, face, pageFile, options.spacing, flavour);
   WriteFilesAtomically({{options.output, std::vector<std::uint8_t>(descriptor.begin(), descriptor.end())},
