@@ -53,6 +53,7 @@ docs: deps-tests build
 	scripts/make-doc-shots.sh $(BUILD)
 	scripts/make-convert-shot.sh $(BUILD)
 	scripts/make-font-sheet.sh $(BUILD)
+	scripts/make-sample-text.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)

@@ -7,6 +7,10 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <tuple>
+#include <utility>
+
+#include "convert/cel_file.h"
 
 namespace Convert {
 
@@ -39,24 +43,48 @@ const char kHelpText[] = R"(runica-convert: your own pictures into Runica, its f
       runica-convert view SAMPLE.CEL sample.png --palette PALLETTE.COL
 
   runica-convert font IN --size WxH OUT [--palette P.COL] [--first N]
-                   [--background N|auto] [--no-colour]
-    A font file written by SAVE as a PNG sheet, BDF, PSF, C header or TrueType font,
-    by OUT's extension (.png .bdf .psf .psfu .h .ttf). --size is the box size at SAVE
-    (2..31 each); --palette gives the colours of the PNG sheet and the TrueType font;
-    --first is the code of the first glyph (0..194, default 32). BDF, PSF and the
-    TrueType outlines draw every pixel not of the background colour; --background
-    auto (the default) takes the commonest colour of the glyphs' borders, named in
-    the output line. The TrueType font (128 units a pixel, codes 32..126 and 160..255
-    as those Unicode characters) carries colour layers (COLR/CPAL) unless --no-colour.
+                   [--background N|auto] [--no-colour] [--spacing N] [--format text|xml]
+    A font file written by SAVE (or grab) as a PNG sheet, BDF, PSF, C header, TrueType
+    font or BMFont, by OUT's extension (.png .bdf .psf .psfu .h .ttf .fnt). --size is the
+    box size at SAVE (2..31 each); --palette gives the colours of the PNG sheet, the
+    TrueType font and the BMFont atlas (else the power-on palette); --first is the code
+    of the first glyph (0..194, default 32). BDF, PSF and the TrueType outlines draw
+    every pixel not of the background colour; --background auto (the default) takes the
+    commonest colour of the glyphs' borders, named in the output line. The TrueType font
+    (128 units a pixel, codes 32..126 and 160..255 as those Unicode characters) carries
+    colour layers (COLR/CPAL) unless --no-colour. A BMFont is OUT.fnt (text, or --format
+    xml) and its atlas OUT_0.png, the glyphs in their colours on transparent; --spacing N
+    adds N pixels to each advance.
       runica-convert font MYFONT --size 10x10 myfont.bdf
       runica-convert font MYFONT --size 8x16 myfont.png --palette PALLETTE.COL
       runica-convert font MYFONT --size 10x10 MyFont.ttf --palette PALLETTE.COL
+      runica-convert font MYFONT --size 10x10 myfont.fnt --palette PALLETTE.COL
+
+  runica-convert grab PICTURE --cell WxH OUT [--first C] [--columns N] [--origin X,Y]
+                   [--gap X,Y] [--palette OUT.COL]
+    A ready font sheet as a font file, as SAVE writes it: the picture (a CEL, or any
+    picture `picture` takes, read at its own size up to 320x200) cut into cells of WxH
+    (2..31 each) from X,Y (default 0,0) with X,Y pixels between them (default 0,0),
+    --columns to a row (default: all that fit across). The first cell is code C (default
+    32) and the next ones follow it; the font holds codes 32..93, the rest are left out.
+    A cell not wholly inside the picture stays empty. A picture that is not a CEL needs
+    --palette, the palette its colour indices refer to.
+      runica-convert grab SAMPLE.CEL --cell 10x10 --origin 5,65 --gap 10,10 MYFONT
+      runica-convert grab sheet.png --cell 8x16 MYFONT --palette MYFONT.COL
+
+  runica-convert sample FONT --size WxH --text TEXT OUT.png [--scale N] [--palette P.COL]
+                   [--first N]
+    TEXT set in the font as a PNG in the glyphs' colours, each pixel N x N (1..16,
+    default 1); characters the font does not hold are left out, with a note.
+      runica-convert sample MYFONT --size 10x10 --text "HELLO, WORLD" hello.png --scale 4
 
 Each file written is named on standard output. On failure runica-convert prints
 "runica-convert: FILE: REASON", exits with 2 and leaves no file half-written.
 )";
 
 namespace {
+
+constexpr const char* kSubcommands = "picture, palette, view, font, grab or sample";
 
 struct OptionSpec {
   std::string name;
@@ -78,13 +106,30 @@ const Subcommand kPicture = {"picture",
 const Subcommand kPalette = {"palette", "palette IN.CEL OUT.COL", {"IN.CEL", "OUT.COL"}, {}};
 const Subcommand kView = {"view", "view IN.CEL OUT.png [--palette P.COL]", {"IN.CEL", "OUT.png"}, {{"--palette", true}}};
 const Subcommand kFont = {"font",
-                          "font IN --size WxH OUT [--palette P.COL] [--first N] [--background N|auto] [--no-colour]",
+                          "font IN --size WxH OUT [--palette P.COL] [--first N] [--background N|auto] [--no-colour]"
+                          " [--spacing N] [--format text|xml]",
                           {"IN", "OUT"},
                           {{"--size", true},
                            {"--palette", true},
                            {"--first", true},
                            {"--background", true},
-                           {"--no-colour", false}}};
+                           {"--no-colour", false},
+                           {"--spacing", true},
+                           {"--format", true}}};
+const Subcommand kGrab = {"grab",
+                          "grab PICTURE --cell WxH OUT [--first C] [--columns N] [--origin X,Y] [--gap X,Y]"
+                          " [--palette OUT.COL]",
+                          {"PICTURE", "OUT"},
+                          {{"--cell", true},
+                           {"--first", true},
+                           {"--columns", true},
+                           {"--origin", true},
+                           {"--gap", true},
+                           {"--palette", true}}};
+const Subcommand kSample = {"sample",
+                            "sample FONT --size WxH --text TEXT OUT.png [--scale N] [--palette P.COL] [--first N]",
+                            {"FONT", "OUT.png"},
+                            {{"--size", true}, {"--text", true}, {"--scale", true}, {"--palette", true}, {"--first", true}}};
 
 struct Arguments {
   std::vector<std::string> operands;
@@ -170,6 +215,41 @@ PictureCommand ParsePicture(const std::vector<std::string>& args) {
   return command;
 }
 
+// Two whole numbers lo..hi joined by one of `separators`, as "10x10" or "5,65".
+std::optional<std::pair<int, int>> PairIn(const std::string& text, const char* separators, int lo, int hi) {
+  const std::size_t at = text.find_first_of(separators);
+  if (at == std::string::npos) return std::nullopt;
+  const auto first = NumberIn(text.substr(0, at), lo, hi);
+  const auto second = NumberIn(text.substr(at + 1), lo, hi);
+  if (!first || !second) return std::nullopt;
+  return std::make_pair(*first, *second);
+}
+
+// --size WxH (or --cell WxH for grab): each side 2..31, as the box.
+std::pair<int, int> BoxSize(const Subcommand& sub, const Arguments& a, const std::string& name,
+                            const std::string& missing) {
+  const auto text = a.Option(name);
+  if (!text) Refuse(sub, name + " WxH is missing: " + missing + ", e.g. " + name + " 10x10");
+  const auto size = PairIn(*text, "xX", 2, 31);
+  if (!size) Refuse(sub, name + " must be WxH with W and H 2..31, e.g. 10x10, not '" + *text + "'");
+  return *size;
+}
+
+// --first for the commands that read a font: 62 glyphs from it on, the last code still a byte.
+int FirstGlyphCode(const Subcommand& sub, const Arguments& a) {
+  const auto first = a.Option("--first");
+  if (!first) return 32;
+  const auto code = NumberIn(*first, 0, 255 - 61);
+  if (!code) Refuse(sub, "--first must be a code 0..194 (62 glyphs up to 255 at most), not '" + *first + "'");
+  return *code;
+}
+
+bool HasExtension(const std::string& path, const std::string& lowerCase) {
+  std::string extension = std::filesystem::path(path).extension().string();
+  for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return extension == lowerCase;
+}
+
 FontExportOptions ParseFont(const std::vector<std::string>& args) {
   const Arguments a = Split(kFont, args);
   FontExportOptions options;
@@ -177,19 +257,19 @@ FontExportOptions ParseFont(const std::vector<std::string>& args) {
   options.output = a.operands[1];
   options.palette = a.Option("--palette");
   options.colour = a.options.count("--no-colour") == 0;
-  const auto size = a.Option("--size");
-  if (!size) Refuse(kFont, "--size WxH is missing: the box size the font was saved at, e.g. --size 10x10");
-  const std::size_t x = size->find_first_of("xX");
-  const auto width = x == std::string::npos ? std::nullopt : NumberIn(size->substr(0, x), 2, 31);
-  const auto height = x == std::string::npos ? std::nullopt : NumberIn(size->substr(x + 1), 2, 31);
-  if (!width || !height) Refuse(kFont, "--size must be WxH with W and H 2..31, e.g. 10x10, not '" + *size + "'");
-  options.width = *width;
-  options.height = *height;
-  if (const auto first = a.Option("--first")) {
-    // 62 glyphs from `first` on: the last code must still be a byte.
-    const auto code = NumberIn(*first, 0, 255 - 61);
-    if (!code) Refuse(kFont, "--first must be a code 0..194 (62 glyphs up to 255 at most), not '" + *first + "'");
-    options.first = *code;
+  std::tie(options.width, options.height) = BoxSize(kFont, a, "--size", "the box size the font was saved at");
+  options.first = FirstGlyphCode(kFont, a);
+  const bool bmFont = HasExtension(options.output, ".fnt");
+  if (const auto spacing = a.Option("--spacing")) {
+    if (!bmFont) Refuse(kFont, "--spacing is for a BMFont (.fnt) only");
+    const auto pixels = NumberIn(*spacing, 0, 31);
+    if (!pixels) Refuse(kFont, "--spacing must be 0..31 pixels, not '" + *spacing + "'");
+    options.spacing = *pixels;
+  }
+  if (const auto format = a.Option("--format")) {
+    if (!bmFont) Refuse(kFont, "--format is for a BMFont (.fnt) only");
+    if (*format != "text" && *format != "xml") Refuse(kFont, "--format must be text or xml, not '" + *format + "'");
+    options.xml = *format == "xml";
   }
   if (const auto background = a.Option("--background"); background && *background != "auto") {
     options.background = NumberIn(*background, 0, 255);
@@ -198,10 +278,63 @@ FontExportOptions ParseFont(const std::vector<std::string>& args) {
   return options;
 }
 
+GrabCommand ParseGrab(const std::vector<std::string>& args) {
+  const Arguments a = Split(kGrab, args);
+  GrabCommand command;
+  command.input = a.operands[0];
+  command.output = a.operands[1];
+  std::tie(command.width, command.height) = BoxSize(kGrab, a, "--cell", "the size of the sheet's cells");
+  if (const auto first = a.Option("--first")) {
+    const auto code = NumberIn(*first, 0, 255);
+    if (!code) Refuse(kGrab, "--first must be a code 0..255, not '" + *first + "'");
+    command.first = *code;
+  }
+  if (const auto columns = a.Option("--columns")) {
+    command.columns = NumberIn(*columns, 1, kCelWidth);
+    if (!command.columns) Refuse(kGrab, "--columns must be 1.." + std::to_string(kCelWidth) + ", not '" + *columns + "'");
+  }
+  const auto point = [&](const std::string& name, int& x, int& y) {
+    const auto text = a.Option(name);
+    if (!text) return;
+    const auto value = PairIn(*text, ",", 0, 65535);
+    if (!value) Refuse(kGrab, name + " must be X,Y in pixels, e.g. 5,65, not '" + *text + "'");
+    std::tie(x, y) = *value;
+  };
+  point("--origin", command.originX, command.originY);
+  point("--gap", command.gapX, command.gapY);
+  command.palette = a.Option("--palette");
+  if (!command.palette && !IsCelName(command.input)) {
+    Refuse(kGrab, command.input + " is not a CEL: --palette OUT.COL is needed, the palette its colour indices refer to");
+  }
+  if (command.palette && SameFile(*command.palette, command.output)) {
+    Refuse(kGrab, "the font and --palette cannot go to the same file " + command.output);
+  }
+  return command;
+}
+
+SampleCommand ParseSample(const std::vector<std::string>& args) {
+  const Arguments a = Split(kSample, args);
+  SampleCommand command;
+  command.input = a.operands[0];
+  command.output = a.operands[1];
+  std::tie(command.width, command.height) = BoxSize(kSample, a, "--size", "the box size the font was saved at");
+  command.first = FirstGlyphCode(kSample, a);
+  const auto text = a.Option("--text");
+  if (!text) Refuse(kSample, "--text is missing: the text to set, e.g. --text \"HELLO, WORLD\"");
+  command.text = *text;
+  if (const auto scale = a.Option("--scale")) {
+    const auto factor = NumberIn(*scale, 1, 16);
+    if (!factor) Refuse(kSample, "--scale must be 1..16, not '" + *scale + "'");
+    command.scale = *factor;
+  }
+  command.palette = a.Option("--palette");
+  return command;
+}
+
 }  // namespace
 
 Command ParseCommandLine(const std::vector<std::string>& args) {
-  if (args.empty()) throw UsageError("no subcommand given: picture, palette, view or font");
+  if (args.empty()) throw UsageError(std::string("no subcommand given: ") + kSubcommands);
   const bool help = std::any_of(args.begin(), args.end(), [](const std::string& a) { return a == "--help" || a == "-h"; });
   if (help || args[0] == "help") return HelpCommand{};
   const std::string& name = args[0];
@@ -216,7 +349,9 @@ Command ParseCommandLine(const std::vector<std::string>& args) {
     return ViewCommand{a.operands[0], a.operands[1], a.Option("--palette")};
   }
   if (name == kFont.name) return ParseFont(rest);
-  throw UsageError("unknown subcommand '" + name + "': picture, palette, view or font");
+  if (name == kGrab.name) return ParseGrab(rest);
+  if (name == kSample.name) return ParseSample(rest);
+  throw UsageError("unknown subcommand '" + name + "': " + kSubcommands);
 }
 
 }  // namespace Convert

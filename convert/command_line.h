@@ -9,6 +9,8 @@
 
 #include "convert/cel_commands.h"
 #include "convert/font_export.h"
+#include "convert/grab_command.h"
+#include "convert/sample_command.h"
 
 namespace Convert {
 
@@ -20,7 +22,8 @@ class UsageError : public std::runtime_error {
 
 struct HelpCommand {};
 
-using Command = std::variant<HelpCommand, PictureCommand, PaletteCommand, ViewCommand, FontExportOptions>;
+using Command = std::variant<HelpCommand, PictureCommand, PaletteCommand, ViewCommand, FontExportOptions, GrabCommand,
+                             SampleCommand>;
 
 // The arguments after the program's name.
 Command ParseCommandLine(const std::vector<std::string>& args);

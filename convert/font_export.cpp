@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "convert/bdf_writer.h"
+#include "convert/bmfont_writer.h"
 #include "convert/c_header.h"
 #include "convert/convert_files.h"
 #include "convert/font_file.h"
@@ -18,7 +19,7 @@ namespace Convert {
 
 namespace {
 
-enum class FontFormat { Png, Bdf, Psf, CHeader, TrueType };
+enum class FontFormat { Png, Bdf, Psf, CHeader, TrueType, BmFont };
 
 FontFormat FormatOf(const std::string& output) {
   std::string extension = std::filesystem::path(output).extension().string();
@@ -30,8 +31,9 @@ FontFormat FormatOf(const std::string& output) {
   if (extension == ".psf" || extension == ".psfu") return FontFormat::Psf;
   if (extension == ".h") return FontFormat::CHeader;
   if (extension == ".ttf") return FontFormat::TrueType;
+  if (extension == ".fnt") return FontFormat::BmFont;
   const std::string shown = extension.empty() ? "no extension" : "\"" + extension + "\"";
-  throw Error(output, "unknown format " + shown + " (use .png, .bdf, .psf, .h or .ttf)");
+  throw Error(output, "unknown format " + shown + " (use .png, .bdf, .psf, .h, .ttf or .fnt)");
 }
 
 // Every format names its glyphs by code, the PSF2 and BDF ones as Unicode characters.
@@ -96,6 +98,8 @@ std::vector<std::string> ExportFont(const FontExportOptions& options) {
       if (const std::string note = CharacterMapNote(font); !note.empty()) return {written, note};
       break;
     }
+    case FontFormat::BmFont:
+      return WriteBmFont(font, options, backgroundNote);
   }
   return {written};
 }

@@ -13,6 +13,8 @@
 #include "convert/command_line.h"
 #include "convert/convert_files.h"
 #include "convert/font_export.h"
+#include "convert/grab_command.h"
+#include "convert/sample_command.h"
 
 namespace {
 
@@ -26,6 +28,8 @@ std::vector<std::string> Run(const Convert::Command& command) {
     std::vector<std::string> operator()(const Convert::PaletteCommand& c) const { return Convert::RunPalette(c); }
     std::vector<std::string> operator()(const Convert::ViewCommand& c) const { return Convert::RunView(c); }
     std::vector<std::string> operator()(const Convert::FontExportOptions& c) const { return Convert::ExportFont(c); }
+    std::vector<std::string> operator()(const Convert::GrabCommand& c) const { return Convert::RunGrab(c); }
+    std::vector<std::string> operator()(const Convert::SampleCommand& c) const { return Convert::RunSample(c); }
   };
   return std::visit(Runner{}, command);
 }

@@ -47,6 +47,8 @@ test_packages=(
   fontconfig            # fc-scan,
   python3-fontforge     # FontForge's validation,
   chromium              # and a web browser loading it through @font-face
+  love                  # the BMFont's clients: LÖVE under Xvfb,
+  godot3-server         # and Godot headless
 )
 
 usage() {

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iomanip>
 #include <map>
 #include <optional>
 #include <set>
@@ -650,7 +651,7 @@ TEST(ConvertPicture, FailuresSayOneLineExitWith2AndLeaveNoFileBehind) {
       {{"view", "GOOD.CEL", "nowhere/out.png"}, "nowhere/out.png: ", false},
       {{"view", "GOOD.CEL", "folder"}, "folder: Is a directory", false},
       {{}, "no subcommand", true},
-      {{"grab", "pic.bmp"}, "unknown subcommand 'grab'", true},
+      {{"trace", "pic.bmp"}, "unknown subcommand 'trace'", true},
       {{"picture", "pic.bmp"}, "missing OUT.CEL", true},
       {{"picture", "pic.bmp", "OUT.CEL", "more"}, "unexpected argument more", true},
       {{"picture", "pic.bmp", "OUT.CEL", "--colours", "16"}, "unknown option --colours", true},
@@ -715,7 +716,7 @@ TEST(ConvertPicture, HelpTeachesEachSubcommandWithExamplesThatParse) {
     for (std::string line; std::getline(text, line);) {
       std::istringstream words(line);
       std::vector<std::string> args;
-      for (std::string w; words >> w;) args.push_back(w);
+      for (std::string w; words >> std::quoted(w);) args.push_back(w);
       if (args.size() < 2 || args[0] != "runica-convert" || line.find('[') != std::string::npos) continue;
       // An example: runs as far as its missing files, never a mistake of the command line.
       args.erase(args.begin());
@@ -724,7 +725,7 @@ TEST(ConvertPicture, HelpTeachesEachSubcommandWithExamplesThatParse) {
       EXPECT_EQ(example.exitCode, 2) << line;
       EXPECT_EQ(example.err.find("--help"), std::string::npos) << line << ": " << example.err;
     }
-    EXPECT_EQ(taught, (std::set<std::string>{"picture", "palette", "view", "font"}));
+    EXPECT_EQ(taught, (std::set<std::string>{"picture", "palette", "view", "font", "grab", "sample"}));
   }
 }
 

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# tests/bmfont/npm.sh — the npm registry's BMFont parsers (installed by the build with
+# `npm ci` from package-lock.json beside this file) read back both flavours of a BMFont of
+# runica-convert's: SAMPLE.CEL's grid grabbed as a font (read_back.js).
+#   npm.sh RUNICA-CONVERT DEMO-DIR NODE_MODULES
+set -euo pipefail
+convert=$1 demo=$2 modules=$3
+here=$(dirname "$(realpath "$0")")
+command -v node >/dev/null 2>&1 || { echo "SKIPPED: node is not installed"; exit 77; }
+[ -d "$modules/parse-bmfont-ascii" ] && [ -d "$modules/parse-bmfont-xml" ] ||
+  { echo "SKIPPED: the parsers are not installed in $modules (the build runs npm ci when npm is on PATH)"; exit 77; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+"$convert" grab "$demo/SAMPLE.CEL" --cell 10x10 --origin 5,65 --gap 10,10 "$work/FONT" >/dev/null
+for spacing in 0 1; do
+  "$convert" font "$work/FONT" --size 10x10 "$work/text.fnt" --spacing "$spacing" >/dev/null
+  "$convert" font "$work/FONT" --size 10x10 "$work/xml.fnt" --spacing "$spacing" --format xml >/dev/null
+  timeout 20 node "$here/read_back.js" "$modules" "$work/text.fnt" "$work/xml.fnt" 10 10 $((10 + spacing))
+done

@@ -1,0 +1,261 @@
+// SPDX-License-Identifier: MIT
+// runica-convert grab: a font sheet cut into cells gives the font file that capturing the
+// same cells one by one in the program gives; the one-colour exports of a font grabbed on a
+// background that is not colour 0 come out right; bad input fails with one line.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <sstream>
+
+#include "data/sample_layout.h"
+#include "scripts/app_fixtures.h"
+#include "scripts/font_sheet.h"
+#include "support/script_run.h"
+
+namespace {
+
+using AppFixtures::Bytes;
+using TestSupport::ScratchDir;
+namespace fs = std::filesystem;
+namespace Sheet = FontSheet;
+
+struct Outcome {
+  int exitCode = -1;
+  std::string out, err;
+};
+
+Outcome Convert(const ScratchDir& dir, std::vector<std::string> args) {
+  args.insert(args.begin(), RUNICA_CONVERT_EXE);
+  const auto r = TestSupport::RunProgram(dir.path(), dir.out(), args);
+  return {r.exitCode, r.stdoutText, r.stderrText};
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::vector<std::string> With(std::vector<std::string> args, const std::vector<std::string>& more) {
+  args.insert(args.end(), more.begin(), more.end());
+  return args;
+}
+
+// The sheet as a true-colour PNG: each index in the header palette's colour.
+void WriteTrueColourSheet(const fs::path& path) {
+  const Bytes pixels = Sheet::Picture(), palette = Sheet::HeaderPalette();
+  std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> surface(
+      SDL_CreateRGBSurfaceWithFormat(0, 320, 200, 24, SDL_PIXELFORMAT_RGB24), SDL_FreeSurface);
+  ASSERT_TRUE(surface);
+  for (int y = 0; y < 200; ++y) {
+    auto* row = static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch;
+    for (int x = 0; x < 320; ++x) {
+      const std::size_t index = pixels[static_cast<std::size_t>(y * 320 + x)];
+      for (std::size_t c = 0; c < 3; ++c) {
+        const unsigned v = palette[index * 3 + c];
+        row[x * 3 + static_cast<int>(c)] = static_cast<std::uint8_t>((v << 2) | (v >> 4));
+      }
+    }
+  }
+  ASSERT_EQ(IMG_SavePNG(surface.get(), path.c_str()), 0) << IMG_GetError();
+}
+
+TEST(Grab, CutsTheDrawnSheetIntoItsGlyphsAndKeepsTheirColours) {
+  ScratchDir dir;
+  dir.Write("SHEET.CEL", Sheet::Cel());
+  WriteTrueColourSheet(dir.path() / "sheet.png");
+
+  const auto cel = Convert(dir, With({"grab", "SHEET.CEL", "FONT", "--palette", "FONT.COL"}, Sheet::GrabArguments()));
+  ASSERT_EQ(cel.exitCode, 0) << cel.err;
+  EXPECT_EQ(cel.err, "");
+  EXPECT_EQ(dir.Read("FONT"), Sheet::Font());
+  EXPECT_EQ(dir.Read("FONT.COL"), Sheet::HeaderPalette());
+  const auto lines = Lines(cel.out);
+  ASSERT_EQ(lines.size(), 3u) << cel.out;
+  EXPECT_EQ(lines[0].rfind("wrote FONT: ", 0), 0u);
+  EXPECT_NE(lines[0].find("--size " + Sheet::kCell), std::string::npos) << lines[0];
+  EXPECT_EQ(lines[1].rfind("wrote FONT.COL", 0), 0u);
+  EXPECT_NE(lines[2].find("codes 94 to 96"), std::string::npos) << lines[2];
+
+  // A true-colour picture gets indices of its own, each standing for the same colour.
+  const auto png = Convert(dir, With({"grab", "sheet.png", "PNGFONT", "--palette", "PNG.COL"}, Sheet::GrabArguments()));
+  ASSERT_EQ(png.exitCode, 0) << png.err;
+  const Bytes font = dir.Read("PNGFONT"), palette = dir.Read("PNG.COL"), want = Sheet::Font();
+  const Bytes header = Sheet::HeaderPalette();
+  ASSERT_EQ(font.size(), want.size());
+  ASSERT_EQ(palette.size(), 768u);
+  for (std::size_t p = 0; p < font.size(); ++p) {
+    for (std::size_t c = 0; c < 3; ++c) {
+      ASSERT_EQ(palette[font[p] * 3u + c], header[want[p] * 3u + c]) << "byte " << p;
+    }
+  }
+
+  // Cells may start anywhere: --first puts the sheet's first cell on another code, and a
+  // cell not wholly inside the picture stays empty.
+  const auto shifted = Convert(dir, {"grab", "SHEET.CEL", "SHIFTED", "--cell", Sheet::kCell, "--columns", "40",
+                                     "--origin", "4,6", "--gap", "3,2", "--first", "40"});
+  ASSERT_EQ(shifted.exitCode, 0) << shifted.err;
+  const Bytes shiftedFont = dir.Read("SHIFTED");
+  const std::size_t glyph = static_cast<std::size_t>(Sheet::kWidth * Sheet::kHeight);
+  ASSERT_EQ(shiftedFont.size(), 62 * glyph);
+  for (int code = 32; code <= 93; ++code) {
+    // Cell n is at column n % 40, row n / 40 of the new grid; the 40 columns of 10 pixels
+    // from x = 4 run past 320, so columns 31 and on are not wholly inside. The drawn sheet
+    // has its glyphs in the grid's first 10 columns, background to the right of them.
+    const int n = code - 40, column = n % 40, row = n / 40;
+    const bool inside = n >= 0 && Sheet::kLeft + column * (Sheet::kWidth + Sheet::kGapX) + Sheet::kWidth <= 320;
+    for (std::size_t b = 0; b < glyph; ++b) {
+      const int i = static_cast<int>(b) / Sheet::kHeight, j = static_cast<int>(b) % Sheet::kHeight;
+      const std::uint8_t pixel =
+          !inside ? 0 : column < Sheet::kColumns ? Sheet::Pixel(row * Sheet::kColumns + column, i, j) : Sheet::kBackground;
+      ASSERT_EQ(shiftedFont[static_cast<std::size_t>(code - 32) * glyph + b], pixel) << "code " << code;
+    }
+  }
+}
+
+// SAMPLE.CEL's grid, captured in the program with the 10x10 box from space to Z and saved,
+// and grabbed in one step: the same bytes.
+TEST(Grab, GivesTheBytesThatCapturingEachCellInTheProgramGives) {
+  ScratchDir dir;
+  std::string script = AppFixtures::LoadCel(2);
+  for (int code = SampleLayout::kFirstChar; code <= SampleLayout::kLastChar; ++code) {
+    const auto at = SampleLayout::GlyphOrigin(code);
+    script += AppFixtures::Capture(at.x - 1, at.y - 1, code == ' ' ? "space" : std::string(1, static_cast<char>(code)));
+  }
+  script += AppFixtures::SaveAs("CAPTURED");
+  TestSupport::RunScript(dir, script);
+  const Bytes captured = dir.Read("CAPTURED");
+  ASSERT_EQ(captured.size(), 6200u) << "runica-script did not save CAPTURED";
+
+  const auto first = SampleLayout::GlyphOrigin(SampleLayout::kFirstChar);
+  const std::string gap = std::to_string(SampleLayout::kCellSize - SampleLayout::kGlyphSize);
+  const auto r = Convert(dir, {"grab", "SAMPLE.CEL", "--cell", "10x10", "GRABBED", "--origin",
+                               std::to_string(first.x) + "," + std::to_string(first.y), "--gap", gap + "," + gap});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(dir.Read("GRABBED"), captured);
+}
+
+// ---- the one-colour exports of a font grabbed on colour 17 ---------------------------
+
+// The bitmap rows of each glyph of a BDF file, in order.
+std::vector<std::vector<std::string>> BdfBitmaps(const std::string& bdf) {
+  std::vector<std::vector<std::string>> glyphs;
+  bool inBitmap = false;
+  for (const std::string& line : Lines(bdf)) {
+    if (line == "BITMAP") {
+      glyphs.emplace_back();
+      inBitmap = true;
+    } else if (line == "ENDCHAR") {
+      inBitmap = false;
+    } else if (inBitmap) {
+      glyphs.back().push_back(line);
+    }
+  }
+  return glyphs;
+}
+
+TEST(Grab, OneColourExportsOfAFontOnAnotherBackgroundDrawOnlyTheGlyphs) {
+  ScratchDir dir;
+  dir.Write("SHEET.CEL", Sheet::Cel());
+  ASSERT_EQ(Convert(dir, With({"grab", "SHEET.CEL", "FONT"}, Sheet::GrabArguments())).exitCode, 0);
+  struct Case {
+    std::vector<std::string> options;
+    int off;             // the colour drawn as off
+    std::string named;   // in the output line
+  } const cases[] = {
+      {{}, Sheet::kBackground, "(background colour 17, chosen from the glyphs' borders)"},
+      {{"--background", "auto"}, Sheet::kBackground, "(background colour 17, chosen from the glyphs' borders)"},
+      {{"--background", "17"}, Sheet::kBackground, "(background colour 17)"},
+      {{"--background", "0"}, 0, "(background colour 0)"},
+  };
+  for (const auto& c : cases) {
+    for (const std::string out : {"font.bdf", "font.psf"}) {
+      std::string trace = out;
+      for (const auto& o : c.options) trace += " " + o;
+      SCOPED_TRACE(trace);
+      const auto r = Convert(dir, With({"font", "FONT", "--size", Sheet::kCell, out}, c.options));
+      ASSERT_EQ(r.exitCode, 0) << r.err;
+      EXPECT_EQ(r.out, "wrote " + out + " " + c.named + "\n");
+      const Bytes file = dir.Read(out);
+      const auto bitmaps = BdfBitmaps(std::string(file.begin(), file.end()));
+      const auto lit = [&](int k, int i, int j) -> bool {
+        if (out == "font.bdf") {
+          const std::string& row = bitmaps.at(static_cast<std::size_t>(k)).at(static_cast<std::size_t>(j));
+          return (std::stoi(row.substr(0, 2), nullptr, 16) & (0x80 >> i)) != 0;
+        }
+        return (file.at(32 + static_cast<std::size_t>(k * Sheet::kHeight + j)) & (0x80 >> i)) != 0;
+      };
+      for (int k = 0; k < 62; ++k)
+        for (int i = 0; i < Sheet::kWidth; ++i)
+          for (int j = 0; j < Sheet::kHeight; ++j)
+            ASSERT_EQ(lit(k, i, j), Sheet::Pixel(k, i, j) != c.off) << "glyph " << k << " " << i << "," << j;
+    }
+  }
+}
+
+// ---- bad input --------------------------------------------------------------------------
+
+TEST(Grab, BadInputFailsWithOneLineAndWritesNothing) {
+  ScratchDir dir;
+  dir.Write("SHEET.CEL", Sheet::Cel());
+  dir.Write("SHORT.CEL", Bytes(64799, 0));
+  dir.Write("notes.txt", std::string("not a picture"));
+  WriteTrueColourSheet(dir.path() / "sheet.png");
+  {
+    std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> tiny(
+        SDL_CreateRGBSurfaceWithFormat(0, 6, 20, 24, SDL_PIXELFORMAT_RGB24), SDL_FreeSurface);
+    ASSERT_EQ(IMG_SavePNG(tiny.get(), (dir.path() / "tiny.png").c_str()), 0);
+    std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> wide(
+        SDL_CreateRGBSurfaceWithFormat(0, 400, 20, 24, SDL_PIXELFORMAT_RGB24), SDL_FreeSurface);
+    ASSERT_EQ(IMG_SavePNG(wide.get(), (dir.path() / "wide.png").c_str()), 0);
+  }
+  fs::create_directory(dir.path() / "TAKEN");
+  struct Case {
+    std::vector<std::string> args;
+    std::string says;
+  } const cases[] = {
+      {{"grab", "MISSING.CEL", "--cell", "7x9", "OUT"}, "MISSING.CEL"},
+      {{"grab", "SHORT.CEL", "--cell", "7x9", "OUT"}, "SHORT.CEL"},
+      {{"grab", "notes.txt", "--cell", "7x9", "OUT", "--palette", "OUT.COL"}, "notes.txt"},
+      {{"grab", "sheet.png", "--cell", "7x9", "OUT"}, "--palette"},
+      {{"grab", "SHEET.CEL", "OUT"}, "--cell"},
+      {{"grab", "SHEET.CEL", "--cell", "1x9", "OUT"}, "--cell"},
+      {{"grab", "SHEET.CEL", "--cell", "7x32", "OUT"}, "--cell"},
+      {{"grab", "tiny.png", "--cell", "7x9", "OUT", "--palette", "OUT.COL"}, "larger than the picture, 6x20"},
+      {{"grab", "wide.png", "--cell", "10x10", "OUT", "--palette", "OUT.COL"}, "past the 320x200"},
+      {{"grab", "SHEET.CEL", "--cell", "7x9", "OUT", "--origin", "315,0"}, "no cell"},
+      {{"grab", "SHEET.CEL", "--cell", "7x9", "OUT", "--origin", "0,190", "--first", "0", "--columns", "10"}, "no cell"},
+      {{"grab", "SHEET.CEL", "--cell", "7x9", "OUT", "--origin", "5"}, "--origin"},
+      {{"grab", "SHEET.CEL", "--cell", "7x9", "OUT", "--gap", "-1,0"}, "--gap"},
+      {{"grab", "SHEET.CEL", "--cell", "7x9", "OUT", "--columns", "0"}, "--columns"},
+      {{"grab", "SHEET.CEL", "--cell", "7x9", "OUT", "--first", "94"}, "--first 94"},
+      {{"grab", "SHEET.CEL", "--cell", "7x9", "OUT", "--palette", "OUT"}, "same file"},
+      {{"grab", "SHEET.CEL", "--cell", "7x9", "TAKEN"}, "TAKEN"},
+      {{"grab", "SHEET.CEL", "--cell", "7x9", "OUT", "--palette", "TAKEN"}, "TAKEN"},
+  };
+  const auto listing = [&] {
+    std::set<std::string> names;
+    for (const auto& e : fs::recursive_directory_iterator(dir.path())) names.insert(e.path().string());
+    return names;
+  };
+  const auto before = listing();
+  for (const auto& c : cases) {
+    std::string trace;
+    for (const auto& a : c.args) trace += a + " ";
+    SCOPED_TRACE(trace);
+    const auto r = Convert(dir, c.args);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.rfind("runica-convert: ", 0), 0u) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_EQ(listing(), before);
+  }
+}
+
+}  // namespace
