@@ -7,7 +7,7 @@ set -euo pipefail
 
 packages=(
   cmake make g++ pkg-config
-  libsdl2-dev libsdl2-image-dev zlib1g-dev
+  libsdl2-dev libsdl2-image-dev zlib1g-dev libpng-dev libjpeg62-turbo-dev libgif-dev
   libimagequant-dev kbd xfonts-utils
   libgtest-dev libgmock-dev libbenchmark-dev
   console-data
