@@ -43,8 +43,10 @@ struct Close {
 using Gif = std::unique_ptr<GifFileType, Close>;
 
 [[noreturn]] void Fail(const Source& source, int error) {
-  if (source.ranOut || error == D_GIF_ERR_READ_FAILED) Truncated(kFormat);
+  if (source.ranOut) Truncated(kFormat);
   if (error == D_GIF_ERR_NOT_ENOUGH_MEM) throw std::bad_alloc();
+  // giflib also says "read failed" for some broken data, such as a code size above 8.
+  if (error == D_GIF_ERR_READ_FAILED) Damaged(kFormat, "broken picture data");
   const char* text = GifErrorString(error);
   Damaged(kFormat, text != nullptr ? text : "unreadable");
 }

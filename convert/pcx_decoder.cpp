@@ -117,7 +117,7 @@ DecodedPicture DecodePcx(std::span<const std::uint8_t> bytes) {
     // The palette: a 12 marker, then 768 bytes, at the very end of the file, after the lines.
     if (bytes.size() < lines.at() + 769) Truncated(kFormat);
     const std::size_t at = bytes.size() - 769;
-    if (in.U8(at) != 12) Damaged(kFormat, "no 256-colour palette at the end");
+    if (in.U8(at) != 12) Damaged(kFormat, "no 256-colour palette at the end (is the file cut?)");
     const std::uint8_t* table = in.At(at + 1, 768);
     std::copy_n(table, 768, picture.palette.begin());
     picture.colours = 256;

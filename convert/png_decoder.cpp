@@ -26,6 +26,7 @@ struct Source {
   std::size_t size;
   std::size_t at;
   bool ranOut;
+  bool tooLarge;  // beyond the limits set with png_set_user_limits
   char message[200];
 };
 
@@ -45,7 +46,10 @@ void OnError(png_structp png, png_const_charp message) {
   png_longjmp(png, 1);
 }
 
-void OnWarning(png_structp, png_const_charp) {}
+// Warnings are not shown; the one that comes before an error about the size is noted.
+void OnWarning(png_structp png, png_const_charp message) {
+  if (std::strstr(message, "exceeds user limit") != nullptr) static_cast<Source*>(png_get_error_ptr(png))->tooLarge = true;
+}
 
 struct Header {
   png_uint_32 width, height;
@@ -99,6 +103,10 @@ bool ReadRows(png_structp png, png_infop info, const Header* header, png_bytep p
 
 [[noreturn]] void Fail(const Source& source) {
   if (source.ranOut) Truncated(kFormat);
+  if (source.tooLarge) {
+    throw PictureError("too large: a PNG of more than 16384 pixels a side; runica-convert reads pictures of at most "
+                       "16384 pixels a side and 64 megapixels");
+  }
   if (std::strstr(source.message, "out of memory") != nullptr) throw std::bad_alloc();
   Damaged(kFormat, source.message);
 }
@@ -123,20 +131,14 @@ class PngReader {
 }  // namespace
 
 DecodedPicture DecodePng(std::span<const std::uint8_t> bytes) {
-  Source source{bytes.data(), bytes.size(), 0, false, {}};
+  Source source{bytes.data(), bytes.size(), 0, false, false, {}};
   PngReader reader(&source);
   if (reader.png() == nullptr || reader.info() == nullptr) throw std::bad_alloc();
   png_set_read_fn(reader.png(), &source, ReadBytes);
 
   Header header{};
-  if (!ReadHeader(reader.png(), reader.info(), &header)) {
-    // libpng refuses sizes beyond the limits set above before we see them.
-    if (std::strstr(source.message, "exceeds user limit") != nullptr) {
-      throw PictureError("too large: a PNG of more than 16384 pixels a side; runica-convert reads pictures of at "
-                         "most 16384 pixels a side and 64 megapixels");
-    }
-    Fail(source);
-  }
+  // libpng itself refuses sizes beyond the limits set in ReadHeader.
+  if (!ReadHeader(reader.png(), reader.info(), &header)) Fail(source);
   const bool indexed = header.colourType == PNG_COLOR_TYPE_PALETTE;
   DecodedPicture picture;
   CheckPictureSize(kFormat, header.width, header.height);
