@@ -16,11 +16,18 @@ bool Starts(std::span<const std::uint8_t> bytes, const char* signature, std::siz
 
 std::string Size(std::int64_t width, std::int64_t height) { return std::to_string(width) + "x" + std::to_string(height); }
 
+std::int64_t gSide = kMaxPictureSide, gPixels = kMaxPicturePixels;
+
 }  // namespace
+
+void LowerPictureLimits(std::int64_t side, std::int64_t pixels) {
+  gSide = std::min(side, kMaxPictureSide);
+  gPixels = std::min(pixels, kMaxPicturePixels);
+}
 
 void CheckPictureSize(const char* format, std::int64_t width, std::int64_t height) {
   if (width <= 0 || height <= 0) Damaged(format, "a picture of " + Size(width, height) + " pixels");
-  if (width > kMaxPictureSide || height > kMaxPictureSide || width * height > kMaxPicturePixels) {
+  if (width > gSide || height > gSide || width * height > gPixels) {
     throw PictureError("too large: a " + std::string(format) + " of " + Size(width, height) +
                        " pixels; runica-convert reads pictures of at most 16384 pixels a side and 64 megapixels");
   }

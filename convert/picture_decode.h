@@ -20,6 +20,10 @@ constexpr std::int64_t kMaxPicturePixels = std::int64_t{64} << 20;  // 64 megapi
 // The largest picture file read at all: a 64-megapixel BMP of 32 bits a pixel, and more.
 constexpr std::size_t kMaxPictureFileBytes = std::size_t{320} << 20;
 
+// The limits CheckPictureSize applies: those above, unless lowered (a fuzz target does, to
+// keep each of its runs small). A lower limit is never raised past those above.
+void LowerPictureLimits(std::int64_t side, std::int64_t pixels);
+
 // Why a picture could not be decoded, as the second half of "FILE: REASON".
 class PictureError : public std::runtime_error {
  public:
