@@ -4,6 +4,7 @@
 // process with a time limit that catches a hang and its peak memory measured; it either
 // converts or says one line, exits with 2 and writes nothing.
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -366,6 +367,20 @@ TEST(ConvertHostile, PicturesAtTheLimitsAndOnesWithADamagedTextChunkConvert) {
     SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
     const Outcome o = ConvertAny("in.png", BlankPng(w, h));
     EXPECT_EQ(o.exitCode, 0) << o.err;
+  }
+}
+
+TEST(ConvertHostile, PicturesThatAreNoRegularFileAreRefusedAtOnce) {
+  // A FIFO without a writer would block a plain read for ever, /dev/zero never end.
+  ScratchDir dir;
+  ASSERT_EQ(mkfifo((dir.path() / "pipe.png").c_str(), 0600), 0);
+  for (const char* name : {"pipe.png", "/dev/zero"}) {
+    SCOPED_TRACE(name);
+    const Outcome o = Convert(dir, {"picture", name, "OUT.CEL"});
+    EXPECT_FALSE(o.hung);
+    EXPECT_EQ(o.exitCode, 2);
+    EXPECT_EQ(o.err, std::string("runica-convert: ") + name + ": not a regular file, not a picture\n");
+    EXPECT_FALSE(dir.Has("OUT.CEL"));
   }
 }
 
