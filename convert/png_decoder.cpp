@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // convert/png_decoder.cpp — PNG through libpng, with its limits set. Paletted pictures keep
 // their indices (1, 2 and 4 bits unpacked to a byte each); all others become 8-bit red,
-// green, blue without alpha. A damaged ancillary chunk is skipped, as libpng does by
-// default; warnings are dropped. libpng reports errors by longjmp, so each step that may
+// green, blue without alpha. Ancillary chunks are skipped, damaged or not; warnings are
+// dropped. libpng reports errors by longjmp, so each step that may
 // fail runs in a function of its own with nothing to destroy, and says how it went.
 #include <png.h>
 
@@ -58,12 +58,13 @@ struct Header {
 
 bool ReadHeader(png_structp png, png_infop info, Header* header) {
   if (setjmp(png_jmpbuf(png))) return false;
-  // Chunks other than the picture's own are never kept for long: a few of them, a few
-  // megabytes at most (a huge zTXt cannot grow beyond that), and no user chunks.
+  // Only IHDR, PLTE, tRNS, IDAT and IEND are read: every other chunk (text, compressed
+  // text, colour profiles) is skipped unread, so none can make libpng allocate what its
+  // length claims or inflate a bomb. The limits stand behind that.
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
   png_set_user_limits(png, static_cast<png_uint_32>(kMaxPictureSide), static_cast<png_uint_32>(kMaxPictureSide));
   png_set_chunk_cache_max(png, 256);
   png_set_chunk_malloc_max(png, 8u << 20);
-  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
   png_read_info(png, info);
   header->width = png_get_image_width(png, info);
   header->height = png_get_image_height(png, info);

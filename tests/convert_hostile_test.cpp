@@ -314,6 +314,13 @@ std::vector<Hostile> Table() {
                  return b;
                },
                "truncated"});
+  // A text chunk that claims 654 MB in a file of a hundred bytes.
+  t.push_back({"in.png", "a tEXt of 654 MB", [](Bytes) {
+                 Bytes b = BlankPng(8, 8, Chunk("tEXt", {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 'h', 'i'}));
+                 PutBig(b, 33, 0x27000000, 4);
+                 return b;
+               },
+               "truncated"});
   return t;
 }
 
