@@ -116,7 +116,7 @@ std::vector<std::uint8_t> RunSandboxed(const std::string& path, std::size_t most
   }
   if (WIFSIGNALED(status)) {
     const int signal = WTERMSIG(status);
-    if (signal == SIGXCPU || signal == SIGKILL) {
+    if (signal == SIGXCPU) {
       throw Error(path, "damaged: decoding it did not end within " + std::to_string(kDecodeSeconds) +
                             " s of processor time");
     }

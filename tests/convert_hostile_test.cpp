@@ -22,6 +22,9 @@
 #include <thread>
 #include <vector>
 
+#include "convert/convert_files.h"
+#include "convert/decode_sandbox.h"
+#include "convert/picture_decode.h"
 #include "support/script_run.h"
 
 namespace {
@@ -374,6 +377,34 @@ TEST(ConvertHostile, PicturesAtTheLimitsAndOnesWithADamagedTextChunkConvert) {
     SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
     const Outcome o = ConvertAny("in.png", BlankPng(w, h));
     EXPECT_EQ(o.exitCode, 0) << o.err;
+  }
+}
+
+// The last line of defence: whatever ends the decoding child is one reason for its file.
+TEST(ConvertHostile, WhateverEndsTheDecodingChildBecomesOneReason) {
+  struct Case {
+    std::string what;
+    std::function<std::vector<std::uint8_t>()> work;
+    std::string reason;  // empty: the work's bytes come back
+  } const cases[] = {
+      {"a result", [] { return Bytes{1, 2, 3}; }, ""},
+      {"a refusal", []() -> Bytes { throw Convert::PictureError("damaged GIF: no colour table"); },
+       "damaged GIF: no colour table"},
+      {"a lack of memory", []() -> Bytes { throw std::bad_alloc(); }, "too large: decoding it takes more than 1 GiB"},
+      {"a crash", []() -> Bytes { std::abort(); }, "damaged: the decoder failed on it (SIGABRT)"},
+      {"no result", []() -> Bytes { _exit(0); }, "damaged: the decoder ended without a result"},
+      {"too much", [] { return Bytes(100, 7); }, "damaged: the decoder ended without a result"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    try {
+      const Bytes got = Convert::RunSandboxed("in.png", 64, c.work);
+      EXPECT_EQ(c.reason, "");
+      EXPECT_EQ(got, (Bytes{1, 2, 3}));
+    } catch (const Convert::Error& e) {
+      EXPECT_EQ(std::string(e.what()).rfind("in.png: " + c.reason, 0), 0u) << e.what();
+      EXPECT_NE(c.reason, "");
+    }
   }
 }
 
