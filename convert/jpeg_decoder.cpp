@@ -134,7 +134,10 @@ class Decompressor {
 
 [[noreturn]] void Fail(const Failure& failure) {
   if (failure.ranOut) Truncated(kFormat);
-  if (failure.manager.msg_code == JERR_OUT_OF_MEMORY) throw std::bad_alloc();
+  // Beyond the memory allowed the library asks for a backing store, which it has not.
+  if (failure.manager.msg_code == JERR_OUT_OF_MEMORY || failure.manager.msg_code == JERR_NO_BACKING_STORE) {
+    throw std::bad_alloc();
+  }
   Damaged(kFormat, failure.message);
 }
 
