@@ -13,7 +13,6 @@
 #include <new>
 
 #include "convert/convert_files.h"
-#include "convert/picture_decode.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define RUNICA_SANITIZED 1
