@@ -1,114 +1,112 @@
 // SPDX-License-Identifier: MIT
-// convert/picture_import.cpp — reading a picture with SDL2_image and filling the frame.
+// convert/picture_import.cpp — reading a picture file and filling the frame. The file is
+// read and decoded in a child process, which hands back only what the frame shows: the
+// picture's size, its palette and one index or colour a frame pixel.
 #include "convert/picture_import.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <climits>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
-#include <memory>
 #include <vector>
 
 #include "convert/colour_mapping.h"
+#include "convert/decode_sandbox.h"
+#include "convert/picture_decode.h"
 
 namespace Convert {
 
 namespace {
 
-struct FreeSurface {
-  void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
-};
-using Surface = std::unique_ptr<SDL_Surface, FreeSurface>;
-
-// TGA files carry no signature: SDL2_image takes them only when told the type.
-std::string TypeHint(const std::string& path) {
+// TGA files carry no signature: they are known by their name.
+bool NamedTga(const std::string& path) {
   std::string type = std::filesystem::path(path).extension().string();
-  if (!type.empty()) type.erase(0, 1);
-  for (char& c : type) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return type;
+  for (char& c : type) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return type == ".tga" || type == ".icb" || type == ".vda" || type == ".vst";
 }
 
-Surface Load(const std::string& path) {
-  const std::vector<std::uint8_t> bytes = ReadWholeFile(path);
-  if (bytes.empty()) throw Error(path, "an empty file, not a picture");
-  if (bytes.size() > static_cast<std::size_t>(INT_MAX)) throw Error(path, "too large to be a picture");
-  SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-  if (stream == nullptr) throw Error(path, SDL_GetError());
-  Surface surface(IMG_LoadTyped_RW(stream, 1, TypeHint(path).c_str()));
-  if (!surface) throw Error(path, std::string("not a picture runica-convert can read (") + IMG_GetError() + ")");
-  if (surface->w <= 0 || surface->h <= 0) throw Error(path, "a picture without pixels");
-  return surface;
-}
-
-class Locked {
- public:
-  explicit Locked(SDL_Surface* surface) : surface_(surface) {
-    if (SDL_MUSTLOCK(surface_) && SDL_LockSurface(surface_) != 0) surface_ = nullptr;
+// The whole file, read with its size bounded; only a regular file (a FIFO would block, a
+// device never end).
+std::vector<std::uint8_t> ReadPictureFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) throw PictureError(std::strerror(errno));
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) throw PictureError(std::strerror(errno));
+  if (S_ISDIR(info.st_mode)) throw PictureError(std::strerror(EISDIR));
+  if (!S_ISREG(info.st_mode)) throw PictureError("not a regular file, not a picture");
+  const auto size = static_cast<std::uint64_t>(info.st_size);
+  if (size > kMaxPictureFileBytes) {
+    throw PictureError("too large: a file of " + std::to_string(size >> 20) + " MiB; runica-convert reads picture " +
+                       "files of at most " + std::to_string(kMaxPictureFileBytes >> 20) + " MiB");
   }
-  ~Locked() {
-    if (surface_ != nullptr && SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) throw PictureError(std::strerror(errno));
+    if (got == 0) break;  // it shrank meanwhile
+    done += static_cast<std::size_t>(got);
   }
-  Locked(const Locked&) = delete;
-  Locked& operator=(const Locked&) = delete;
-  bool ok() const { return surface_ != nullptr; }
-
- private:
-  SDL_Surface* surface_;
-};
-
-const std::uint8_t* Row(const SDL_Surface* surface, std::int64_t y) {
-  return static_cast<const std::uint8_t*>(surface->pixels) + y * surface->pitch;
+  bytes.resize(done);
+  return bytes;
 }
 
-bool IsIndexed(const SDL_Surface* surface) {
-  const int bits = surface->format->BitsPerPixel;
-  return surface->format->palette != nullptr && SDL_ISPIXELFORMAT_INDEXED(surface->format->format) &&
-         (bits == 1 || bits == 2 || bits == 4 || bits == 8);
+// What the child hands back: a header, the palette, then the frame's pixels (an index, or
+// red, green, blue a pixel, padding 0).
+constexpr std::size_t kHeaderBytes = 13;
+
+void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+std::uint32_t GetU32(const std::vector<std::uint8_t>& in, std::size_t at) {
+  return static_cast<std::uint32_t>(in[at]) | static_cast<std::uint32_t>(in[at + 1]) << 8 |
+         static_cast<std::uint32_t>(in[at + 2]) << 16 | static_cast<std::uint32_t>(in[at + 3]) << 24;
 }
 
-// The colour index at (x, y) of a surface of 1, 2, 4 or 8 bits a pixel.
-std::uint8_t IndexAt(const SDL_Surface* surface, std::int64_t x, std::int64_t y) {
-  const int bits = surface->format->BitsPerPixel;
-  const std::uint8_t* row = Row(surface, y);
-  if (bits == 8) return row[x];
-  const int perByte = 8 / bits;
-  const int slot = static_cast<int>(x % perByte);
-  const int shift =
-      SDL_PIXELORDER(surface->format->format) == SDL_BITMAPORDER_4321 ? slot * bits : 8 - bits - slot * bits;
-  return static_cast<std::uint8_t>((row[x / perByte] >> shift) & ((1 << bits) - 1));
-}
-
-void ImportIndexed(const SDL_Surface* surface, const FrameMap& map, ImportedPicture& picture) {
-  const SDL_Palette* palette = surface->format->palette;
-  picture.colours = static_cast<std::size_t>(std::clamp(palette->ncolors, 0, 256));
-  for (std::size_t i = 0; i < picture.colours; ++i) {
-    picture.cel.palette[3 * i] = EightToDac(palette->colors[i].r);
-    picture.cel.palette[3 * i + 1] = EightToDac(palette->colors[i].g);
-    picture.cel.palette[3 * i + 2] = EightToDac(palette->colors[i].b);
-  }
-  picture.entries = picture.colours;
-  for (std::size_t p = 0; p < kCelPixels; ++p) {
-    const std::int64_t from = map.source[p];
-    picture.cel.pixels[p] = from == FrameMap::kPadding ? 0 : IndexAt(surface, from % surface->w, from / surface->w);
-  }
-}
-
-void ImportTrueColour(const std::string& path, SDL_Surface* loaded, const FrameMap& map, bool dither,
-                      ImportedPicture& picture) {
-  Surface surface(SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB24, 0));
-  if (!surface) throw Error(path, SDL_GetError());
-  Locked lock(surface.get());
-  if (!lock.ok()) throw Error(path, SDL_GetError());
-  std::vector<std::uint8_t> rgb(3 * kCelPixels, 0);
+std::vector<std::uint8_t> DecodeFrame(const std::string& path, Fit fit) {
+  const DecodedPicture picture = DecodePicture(ReadPictureFile(path), NamedTga(path));
+  const FrameMap map = FitToFrame(picture.width, picture.height, fit);
+  const std::size_t size = picture.indexed ? 1 : 3;
+  std::vector<std::uint8_t> out;
+  out.reserve(kHeaderBytes + 768 + size * kCelPixels);
+  PutU32(out, static_cast<std::uint32_t>(picture.width));
+  PutU32(out, static_cast<std::uint32_t>(picture.height));
+  PutU32(out, static_cast<std::uint32_t>(picture.colours));
+  out.push_back(picture.indexed ? 1 : 0);
+  out.insert(out.end(), picture.palette.begin(), picture.palette.end());
+  out.resize(kHeaderBytes + 768 + size * kCelPixels, 0);
+  std::uint8_t* frame = out.data() + kHeaderBytes + 768;
   for (std::size_t p = 0; p < kCelPixels; ++p) {
     const std::int64_t from = map.source[p];
     if (from == FrameMap::kPadding) continue;
-    const std::uint8_t* pixel = Row(surface.get(), from / surface->w) + 3 * (from % surface->w);
-    std::copy_n(pixel, 3, rgb.begin() + static_cast<std::ptrdiff_t>(3 * p));
+    std::copy_n(picture.pixels.begin() + static_cast<std::ptrdiff_t>(size * static_cast<std::size_t>(from)), size,
+                frame + size * p);
   }
+  return out;
+}
+
+void ImportIndexed(const std::vector<std::uint8_t>& frame, ImportedPicture& picture) {
+  const std::uint8_t* palette = frame.data() + kHeaderBytes;
+  for (std::size_t i = 0; i < picture.colours; ++i) {
+    for (std::size_t c = 0; c < 3; ++c) picture.cel.palette[3 * i + c] = EightToDac(palette[3 * i + c]);
+  }
+  picture.entries = picture.colours;
+  std::copy_n(frame.begin() + static_cast<std::ptrdiff_t>(kHeaderBytes + 768), kCelPixels, picture.cel.pixels.begin());
+}
+
+void ImportTrueColour(const std::string& path, const std::vector<std::uint8_t>& frame, const FrameMap& map,
+                      bool dither, ImportedPicture& picture) {
+  const std::vector<std::uint8_t> rgb(frame.begin() + static_cast<std::ptrdiff_t>(kHeaderBytes + 768), frame.end());
   MappedColours mapped = MapColours(rgb, map, dither, path);
   picture.cel = std::move(mapped.cel);
   picture.colours = mapped.colours;
@@ -119,20 +117,26 @@ void ImportTrueColour(const std::string& path, SDL_Surface* loaded, const FrameM
 }  // namespace
 
 ImportedPicture ImportPicture(const std::string& path, Fit fit, bool dither) {
-  Surface surface = Load(path);
+  const std::vector<std::uint8_t> frame =
+      RunSandboxed(path, kHeaderBytes + 768 + 3 * kCelPixels, [&] { return DecodeFrame(path, fit); });
   ImportedPicture picture;
-  picture.width = surface->w;
-  picture.height = surface->h;
-  const FrameMap map = FitToFrame(surface->w, surface->h, fit);
+  if (frame.size() < kHeaderBytes + 768) throw Error(path, "damaged: the decoder ended without a result");
+  picture.width = static_cast<int>(GetU32(frame, 0));
+  picture.height = static_cast<int>(GetU32(frame, 4));
+  picture.indexed = frame[12] != 0;
+  picture.colours = std::min<std::size_t>(GetU32(frame, 8), 256);
+  if (picture.width <= 0 || picture.height <= 0 || picture.width > kMaxPictureSide ||
+      picture.height > kMaxPictureSide ||
+      frame.size() != kHeaderBytes + 768 + (picture.indexed ? 1 : 3) * kCelPixels) {
+    throw Error(path, "damaged: the decoder ended without a result");
+  }
+  const FrameMap map = FitToFrame(picture.width, picture.height, fit);
   picture.shownWidth = map.shownWidth;
   picture.shownHeight = map.shownHeight;
-  if (IsIndexed(surface.get())) {
-    picture.indexed = true;
-    Locked lock(surface.get());
-    if (!lock.ok()) throw Error(path, SDL_GetError());
-    ImportIndexed(surface.get(), map, picture);
+  if (picture.indexed) {
+    ImportIndexed(frame, picture);
   } else {
-    ImportTrueColour(path, surface.get(), map, dither, picture);
+    ImportTrueColour(path, frame, map, dither, picture);
   }
   return picture;
 }

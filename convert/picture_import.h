@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
-// convert/picture_import.h — any picture SDL2_image reads (PNG, GIF, BMP, PCX, TGA, JPEG)
-// as a full-screen CEL: indexed pictures keep their indices and palette, true-colour ones
-// are mapped to a palette of their own colours.
+// convert/picture_import.h — any picture runica-convert reads (PNG, GIF, BMP, PCX, TGA,
+// JPEG) as a full-screen CEL: indexed pictures keep their indices and palette, true-colour
+// ones are mapped to a palette of their own colours. The picture is decoded in a child
+// process (convert/decode_sandbox.h) by the decoders of convert/picture_decode.h; a damaged,
+// cut or oversized file is an Error naming it.
 #pragma once
 #include <cstddef>
 #include <string>

@@ -21,6 +21,8 @@ run_packages=(
   libsdl2-image-dev
   zlib1g-dev
   libpng-dev
+  libjpeg62-turbo-dev
+  libgif-dev
   libimagequant-dev
   console-data          # the VGA font of the text screen
 )
