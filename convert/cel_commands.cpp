@@ -74,6 +74,7 @@ void WriteIndexedPng(const std::string& path, const Cel& cel, const Palette& pal
 }  // namespace
 
 std::vector<std::string> RunPicture(const PictureCommand& command) {
+  NoteInput(command.input);
   const ImportedPicture picture = ImportPicture(command.input, command.fit, command.dither);
   std::vector<OutputFile> files = {{command.output, CelFileBytes(picture.cel)}};
   if (command.palette) files.push_back({*command.palette, PaletteBytes(picture.cel.palette)});
