@@ -74,7 +74,7 @@ bool IsInput(const struct stat& info) {
 // open does not wait for a writer, should a FIFO have taken the name meanwhile.
 int OpenInput(const std::string& path, struct stat& info) {
   if (::stat(path.c_str(), &info) != 0) throw Error(path, Reason(errno));
-  if (S_ISDIR(info.st_mode)) throw Error(path, "a directory, not a file");
+  if (S_ISDIR(info.st_mode)) throw Error(path, Reason(EISDIR));
   if (!S_ISREG(info.st_mode)) throw Error(path, KindOf(info.st_mode) + ", not a regular file");
   Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (fd.get() < 0) throw Error(path, Reason(errno));
@@ -201,7 +201,7 @@ Replaced CheckTarget(const std::string& path, const std::string& target) {
     throw Error(path, Reason(errno));
   }
   old.exists = true;
-  if (S_ISDIR(old.info.st_mode)) throw Error(path, "a directory, not replaced");
+  if (S_ISDIR(old.info.st_mode)) throw Error(path, Reason(EISDIR));
   if (!S_ISREG(old.info.st_mode)) throw Error(path, KindOf(old.info.st_mode) + ", not a regular file: not replaced");
   if (IsInput(old.info)) throw Error(path, "also an input of this command: not replaced");
   if ((old.info.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
