@@ -25,6 +25,8 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // From the start: a signal that comes before the run ends it at its first poll.
+  Platform::StopSignals::Install();
   ScriptHost::Options options;
   std::string scriptPath;
   for (int i = 1; i < argc; ++i) {
@@ -71,7 +73,6 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  Platform::StopSignals::Install();
   const ScriptHost::Outcome outcome = ScriptHost::Run(steps, options, Runica5::Main);
   if (!outcome.errorMessage.empty()) std::cerr << outcome.errorMessage << '\n';
   if (outcome.scriptEnded) std::cerr << "script ended\n";
