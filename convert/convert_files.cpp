@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -85,9 +86,12 @@ int OpenInput(const std::string& path, struct stat& info) {
   return fd.release();
 }
 
-// Reads at most `most` bytes: a file that grew since its size was taken stops there.
-std::vector<std::uint8_t> ReadAtMost(const std::string& path, int fd, std::uint64_t most) {
+// Reads at most `most` bytes: a file that grew since its size was taken stops there. Room
+// for the `expected` bytes is taken at once, so that the buffer never grows to twice a
+// large file.
+std::vector<std::uint8_t> ReadAtMost(const std::string& path, int fd, std::uint64_t most, std::uint64_t expected) {
   std::vector<std::uint8_t> bytes;
+  bytes.reserve(static_cast<std::size_t>(std::min(expected, most)));
   std::uint8_t chunk[65536];
   while (bytes.size() < most) {
     const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof chunk, most - bytes.size()));
@@ -116,7 +120,7 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::uint64_t l
     return Error(path, "too large (" + std::to_string(size) + " bytes; runica-convert reads at most " + Amount(limit) + ")");
   };
   if (static_cast<std::uint64_t>(info.st_size) > limit) throw tooLarge(static_cast<std::uint64_t>(info.st_size));
-  std::vector<std::uint8_t> bytes = ReadAtMost(path, fd.get(), limit + 1);
+  std::vector<std::uint8_t> bytes = ReadAtMost(path, fd.get(), limit + 1, static_cast<std::uint64_t>(info.st_size));
   if (bytes.size() > limit) throw tooLarge(bytes.size());
   return bytes;
 }
@@ -127,7 +131,7 @@ std::vector<std::uint8_t> ReadFileOfSize(const std::string& path, std::uint64_t 
   Fd fd(OpenInput(path, info));
   const auto actual = static_cast<std::uint64_t>(info.st_size);
   if (actual != size) throw Error(path, wrongSize(actual));
-  std::vector<std::uint8_t> bytes = ReadAtMost(path, fd.get(), size + 1);
+  std::vector<std::uint8_t> bytes = ReadAtMost(path, fd.get(), size + 1, size);
   if (bytes.size() != size) throw Error(path, wrongSize(bytes.size()));
   return bytes;
 }
