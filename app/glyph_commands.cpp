@@ -131,18 +131,11 @@ void Save_the_font() {
   Speaker::Delay(1500);
 }
 
+// Any regular file of that name counts, also one this user may not read, and so does a
+// link that leads nowhere: SAVE asks before it replaces either.
 bool Exist(const std::string& FileName) {
   if (FileName.empty()) return false;
-  int status;
-  {
-    Dos::UncheckedIO quiet;
-    Dos::File f;
-    Dos::Assign(f, FileName);
-    Dos::Reset(f, 128, Dos::Access::Read);
-    Dos::Close(f);
-    status = Dos::IOResult();
-  }
-  return status == 0;
+  return Dos::Exists(FileName);
 }
 
 }  // namespace Runica5

@@ -5,7 +5,9 @@
 #   2. the real window under Xvfb: start-up to the first frame, idle CPU in the capture loop,
 #      with the menu bar open and with a drop-down open, input-to-frame latency of pointer
 #      moves and of keys, and the time a present takes there;
-#   3. the wall time of a scripted session of 62 captures and a SAVE (runica-script).
+#   3. the wall time of a scripted session of 62 captures and a SAVE (runica-script);
+#   4. a big folder of camera names, 10^3, 10^4 and 10^5 entries: short names, a listing and
+#      a SAVE's look-up, each with the growth Google Benchmark fits to it (runica_folder_bench).
 # docs/performance.md explains the method and shows the figures of one run.
 set -u
 BUILD=$(realpath "${1:?usage: bench/run.sh BUILD_DIR}")
@@ -14,6 +16,7 @@ RUNICA="$BUILD/runica"
 SCRIPT_HOST="$BUILD/runica-script"
 DEMO="$BUILD/demo"
 REDRAW="$BUILD/bench/runica_redraw_bench"
+FOLDER="$BUILD/bench/runica_folder_bench"
 STARTS=5
 SESSIONS=5
 
@@ -37,6 +40,15 @@ if [ -x "$REDRAW" ]; then
   "$REDRAW" --benchmark_color=false 2>&1 | grep -v '^\*\*\*WARNING\*\*\* Library was built as DEBUG'
 else
   echo "not built: $REDRAW (configure with -DRUNICA_BENCH=ON)"
+fi
+echo
+
+# Run here, before the window's part, which skips the rest of the report without Xvfb.
+echo "-- 4. A folder of camera names IMG_2023NNNNNN.jpg (Google Benchmark; goal: linear growth, O(N))"
+if [ -x "$FOLDER" ]; then
+  "$FOLDER" --benchmark_color=false 2>&1 | grep -v '^\*\*\*WARNING\*\*\* Library was built as DEBUG'
+else
+  echo "not built: $FOLDER (configure with -DRUNICA_BENCH=ON)"
 fi
 echo
 

@@ -95,6 +95,7 @@ void WriteIndexedPng(const std::string& path, const Cel& cel, const Palette& pal
 }  // namespace
 
 std::vector<std::string> RunPicture(const PictureCommand& command) {
+  NoteInput(command.input);
   ImportedPicture picture = ImportPicture(command.input, command.fit, command.dither);
   InterfaceColours ui;
   if (picture.indexed) {

@@ -16,11 +16,10 @@ void PutWord(std::vector<std::uint8_t>& out, std::size_t at, std::uint16_t value
 }  // namespace
 
 Cel ReadCelFile(const std::string& path) {
-  const std::vector<std::uint8_t> bytes = ReadWholeFile(path);
-  if (bytes.size() != kCelBytes) {
-    throw Error(path, "not a full-screen CEL (" + std::to_string(bytes.size()) + " bytes, a full-screen CEL has " +
-                          std::to_string(kCelBytes) + ")");
-  }
+  const std::vector<std::uint8_t> bytes = ReadFileOfSize(path, kCelBytes, [](std::uint64_t actual) {
+    return "not a full-screen CEL (" + std::to_string(actual) + " bytes, a full-screen CEL has " +
+           std::to_string(kCelBytes) + ")";
+  });
   Cel cel;
   std::copy_n(bytes.begin() + 32, kPaletteBytes, cel.palette.begin());
   std::copy_n(bytes.begin() + kCelHeaderBytes, kCelPixels, cel.pixels.begin());

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // convert/convert_files.h — what every runica-convert subcommand shares: one kind of error
-// (a file and the reason), whole-file reads, palette files, and output files that are either
-// complete or not there at all.
+// (a file and the reason), bounded reads of regular files, palette files, and output files
+// that are either complete or not there at all and never replace one of the command's inputs.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -22,7 +22,21 @@ class Error : public std::runtime_error {
 using Palette = std::array<std::uint8_t, 768>;
 constexpr std::size_t kPaletteBytes = 768;
 
-std::vector<std::uint8_t> ReadWholeFile(const std::string& path);
+// The largest input read whole when its format does not fix its size (a picture).
+constexpr std::uint64_t kLargestInput = 512ull << 20;
+
+// Inputs are regular files only: a folder, FIFO, device or socket is refused before it is
+// read (or, for a device, opened). Every input read is remembered, so that no output of the
+// same command can replace it (see WriteAtomically).
+// The bytes of a regular file of at most `limit` bytes; a larger one is refused unread.
+std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::uint64_t limit = kLargestInput);
+// The bytes of a regular file that must hold exactly `size` bytes; one of another size is
+// refused unread, with the reason `wrongSize` gives for the size it has.
+std::vector<std::uint8_t> ReadFileOfSize(const std::string& path, std::uint64_t size,
+                                         const std::function<std::string(std::uint64_t actual)>& wrongSize);
+// Remembers `path` as an input of the command without reading it, for inputs that another
+// library opens itself. A path that names nothing yet is ignored.
+void NoteInput(const std::string& path);
 
 // A palette file: exactly 768 bytes. Values above 63 keep their low 6 bits, as the DAC does.
 Palette ReadPaletteFile(const std::string& path);
@@ -31,14 +45,25 @@ Palette ReadPaletteFile(const std::string& path);
 std::uint8_t DacTo8(std::uint8_t dac);
 std::uint8_t EightToDac(std::uint8_t component);
 
-// Writes `path` through a temporary file beside it, renamed over `path` only once `write`
-// has filled it without throwing: a failed conversion leaves nothing behind and an older
-// file at `path` as it was. `write` gets the temporary file's path.
+// Writes `path` through a temporary file, which takes its place only once `write` has
+// filled it without throwing: a failed conversion leaves nothing behind and an older file at
+// `path` as it was. `write` gets a path naming the temporary file, to open and fill.
+// What is replaced and how:
+//  - a symbolic link is followed (also a dangling one): the file it leads to is written, the
+//    link stays;
+//  - an existing file keeps its permission bits (and its owner where the process may set
+//    it); a new one gets 0666 less the umask;
+//  - refused, with nothing touched: an input of this command (by any name or link), a
+//    read-only file, a folder or any other entry that is not a regular file.
+// The temporary file has no name while it is filled where the file system allows it, and
+// otherwise a short hidden one (".runica-convert-XXXXXX"), so that any name the file
+// system takes for `path` also works here.
 void WriteAtomically(const std::string& path, const std::function<void(const std::string& tempPath)>& write);
 void WriteFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes);
 
 // Several outputs of one command, all or none: each is written to its own temporary file,
-// and they are renamed into place together once every one is complete.
+// and they are renamed into place together once every one is complete. Two outputs that
+// are the same file are refused.
 struct OutputFile {
   std::string path;
   std::vector<std::uint8_t> bytes;

@@ -13,13 +13,13 @@ namespace {
 std::string SizeText(int width, int height) { return std::to_string(width) + "x" + std::to_string(height); }
 
 // The sizes at which a file of `bytes` bytes would be a font file, as "10x10, 5x20".
-std::string SizesThatFit(std::size_t bytes) {
+std::string SizesThatFit(std::uint64_t bytes) {
   std::string sizes;
   if (bytes == 0 || bytes % kGlyphCount != 0) return sizes;
-  const std::size_t cell = bytes / kGlyphCount;
+  const std::uint64_t cell = bytes / kGlyphCount;
   for (int w = kSmallestSide; w <= kLargestSide; ++w) {
     for (int h = kSmallestSide; h <= kLargestSide; ++h) {
-      if (static_cast<std::size_t>(w) * static_cast<std::size_t>(h) != cell) continue;
+      if (static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h) != cell) continue;
       if (!sizes.empty()) sizes += ", ";
       sizes += SizeText(w, h);
     }
@@ -69,16 +69,15 @@ FontFile ReadFontFile(const std::string& path, int width, int height, int first)
   font.width = width;
   font.height = height;
   font.first = first;
-  font.bytes = ReadWholeFile(path);
   const std::size_t expected = static_cast<std::size_t>(kGlyphCount) * static_cast<std::size_t>(width) *
                                static_cast<std::size_t>(height);
-  if (font.bytes.size() != expected) {
-    std::string reason = std::to_string(font.bytes.size()) + " bytes, which is not 62 glyphs of " +
-                         SizeText(width, height) + " (" + std::to_string(expected) + " bytes)";
-    const std::string fits = SizesThatFit(font.bytes.size());
+  font.bytes = ReadFileOfSize(path, expected, [&](std::uint64_t actual) {
+    std::string reason = std::to_string(actual) + " bytes, which is not 62 glyphs of " + SizeText(width, height) +
+                         " (" + std::to_string(expected) + " bytes)";
+    const std::string fits = SizesThatFit(actual);
     if (!fits.empty()) reason += "; it would fit --size " + fits;
-    throw Error(path, reason);
-  }
+    return reason;
+  });
   return font;
 }
 

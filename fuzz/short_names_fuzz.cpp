@@ -4,7 +4,8 @@
 // valid 8.3 names of at most 12 characters in upper case, the same for the same list, a
 // host name that already is one keeps it, and each name leads back to its own entry the
 // way a path component is matched (the exact host name, then the DOS name, then the host
-// name without regard to case).
+// name without regard to case), and they are the names of the plain search, which tries
+// every N from 1 for each alias in turn.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/dos_names.h"
@@ -44,6 +46,49 @@ std::size_t Resolve(const std::vector<std::string>& host, const std::vector<std:
   return host.size();
 }
 
+// A DOS character of a name: one that is an 8.3 name on its own.
+std::string Filtered(std::string_view s) {
+  std::string out;
+  for (char c : s) {
+    if (Names::IsShortName(std::string(1, c))) out += Names::Upper(std::string(1, c));
+  }
+  return out;
+}
+
+// The short names by the plain search: 8.3 host names keep theirs (the first of case twins),
+// every other entry takes the first "~N" alias still free, N counted from 1 for each.
+std::vector<std::string> PlainSearch(const std::vector<std::string>& host) {
+  std::vector<std::string> out(host.size());
+  std::set<std::string> taken;
+  for (std::size_t i = 0; i < host.size(); ++i) {
+    if (Names::IsShortName(host[i]) && taken.insert(Names::Upper(host[i])).second) out[i] = Names::Upper(host[i]);
+  }
+  for (std::size_t i = 0; i < host.size(); ++i) {
+    if (!out[i].empty()) continue;
+    const std::string_view h = host[i];
+    const std::size_t first = h.find_first_not_of('.');
+    const std::size_t dot = h.rfind('.');
+    std::string_view basePart = h, extPart;
+    if (first != std::string_view::npos && dot != std::string_view::npos && dot > first) {
+      basePart = h.substr(0, dot);
+      extPart = h.substr(dot + 1);
+    }
+    std::string base = Filtered(basePart);
+    if (base.empty()) base = "_";
+    std::string ext = Filtered(extPart).substr(0, 3);
+    if (!ext.empty()) ext.insert(ext.begin(), '.');
+    for (unsigned n = 1; n <= 9999999; ++n) {
+      const std::string number = "~" + std::to_string(n);
+      const std::string alias = base.substr(0, std::min<std::size_t>(6, 8 - number.size())) + number + ext;
+      if (taken.insert(alias).second) {
+        out[i] = alias;
+        break;
+      }
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -68,6 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<std::string> dos = Names::ShortNames(host);
   Require(dos.size() == host.size(), "one name an entry");
   Require(Names::ShortNames(host) == dos, "the same list gives the same names");
+  Require(PlainSearch(host) == dos, "the names of the plain search");
 
   std::set<std::string> seen;
   std::set<std::string> shortKept;

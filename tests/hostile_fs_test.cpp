@@ -472,14 +472,63 @@ TEST_P(AsUser, ReadOnlyFilesAndFoldersAreReadAndNeverLoseAGlyph) {
       }
 }
 
+// ---- what SAVE counts as an existing file -------------------------------------------------
+
+// SAVE asks before it replaces any regular file, also one the user cannot read, and any
+// link that leads nowhere: on Y a dangling link is followed and the file it names made, a
+// link loop writes nothing.
+TEST_P(AsUser, SaveAsksBeforeReplacingAnUnreadableFileOrALinkThatLeadsNowhere) {
+  DataFilesOnly(dir);
+  const Bytes old = {'o', 'l', 'd'};
+  for (const char* name : {"A.FNT", "B.FNT"}) {
+    dir.Write(name, old);
+    const fs::path p = dir.path() / name;
+    if (GetParam() == User::Normal && geteuid() == 0) {
+      ASSERT_EQ(::chown(p.c_str(), kNobody, kNobody), 0);
+    }
+    fs::permissions(p, fs::perms::owner_write);
+  }
+  fs::create_symlink("C-TARGET.FNT", dir.path() / "C.FNT");
+  fs::create_symlink("E.FNT", dir.path() / "D.FNT");
+  fs::create_symlink("D.FNT", dir.path() / "E.FNT");
+
+  const auto save = [](const std::string& name, const char* answer) {
+    return Choose(kLettersTitle, kBand3) + "type " + name + "\nkey enter\nshot asked-" + name + "\nkey " + answer +
+           "\n" + LeaveBar();
+  };
+  const auto r = Run(save("A.FNT", "n") + save("B.FNT", "y") + save("C.FNT", "y") + save("D.FNT", "y"));
+  EXPECT_EQ(r.exitCode, 255) << r.stderrText;
+
+  Canvas question(dir.Read("SMALL.FON"));
+  question.Letter(5, 20, "FILE EXISTS. REPLACE? (Y/N)");
+  for (const char* name : {"A.FNT", "B.FNT", "C.FNT", "D.FNT"}) {
+    SCOPED_TRACE(name);
+    ExpectRows(ReadVgaShot(dir, std::string("asked-") + name), question, 20, 26);
+  }
+  // N kept the unreadable file; Y replaced the other, which stays write-only.
+  EXPECT_EQ(dir.Read("A.FNT"), old);
+  EXPECT_EQ(dir.Read("B.FNT").size(), 6200u);
+  EXPECT_EQ(fs::status(dir.path() / "B.FNT").permissions(), fs::perms::owner_write);
+  // The dangling link led to a new file and is still a link; the loop is as it was.
+  EXPECT_TRUE(fs::is_symlink(dir.path() / "C.FNT"));
+  EXPECT_EQ(dir.Read("C-TARGET.FNT").size(), 6200u);
+  EXPECT_EQ(fs::read_symlink(dir.path() / "D.FNT"), "E.FNT");
+  EXPECT_EQ(fs::read_symlink(dir.path() / "E.FNT"), "D.FNT");
+  EXPECT_EQ(LogCount(r, "delay 1500"), 3);
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir.path())) names.insert(e.path().filename().string());
+  EXPECT_EQ(names, (std::set<std::string>{"A.FNT", "B.FNT", "C-TARGET.FNT", "C.FNT", "D.FNT", "E.FNT", "PALLETTE.COL",
+                                          "SMALL.FON"}));
+}
+
 // ---- SAVE that cannot be done ------------------------------------------------------------
 
 // A small tmpfs where the machine lets us mount one; unmounted when done.
 class SmallDisk {
  public:
-  explicit SmallDisk(const fs::path& at) : at_(at) {
+  explicit SmallDisk(const fs::path& at, const char* options = "size=64k,mode=0777") : at_(at) {
     fs::create_directory(at);
-    mounted_ = geteuid() == 0 && ::mount("tmpfs", at.c_str(), "tmpfs", 0, "size=64k,mode=0777") == 0;
+    mounted_ = geteuid() == 0 && ::mount("tmpfs", at.c_str(), "tmpfs", 0, options) == 0;
   }
   ~SmallDisk() {
     if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
@@ -496,6 +545,14 @@ class SmallDisk {
     for (ssize_t n; (n = ::write(fd, page.data(), page.size())) > 0;) size += n;
     ASSERT_EQ(::ftruncate(fd, size / 4096 * 4096), 0);
     ::close(fd);
+  }
+  // Uses up the disk's inodes with empty files.
+  void FillInodes() const {
+    for (int i = 0;; ++i) {
+      const int fd = ::open((at_ / ("I" + std::to_string(i))).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+      if (fd < 0) break;
+      ::close(fd);
+    }
   }
 
  private:
@@ -536,14 +593,15 @@ int SaveTwice(const ScratchDir& dir, const std::string& name, long long writable
 }
 
 TEST_P(AsUser, ASaveThatCannotBeDoneSaysSoKeepsTheOldFileAndLosesNoGlyph) {
-  enum class Prep { ReadOnlyFile, ReadOnlyFolder, FullDisk };
+  enum class Prep { ReadOnlyFile, ReadOnlyFolder, FullDisk, NoInodes };
   struct Case {
     const char* what;
     Prep prep;
     const char* reason;
   } const cases[] = {{"read-only file", Prep::ReadOnlyFile, "ACCESS DENIED"},
                      {"read-only folder", Prep::ReadOnlyFolder, "ACCESS DENIED"},
-                     {"full disk", Prep::FullDisk, "DISK FULL"}};
+                     {"full disk", Prep::FullDisk, "DISK FULL"},
+                     {"disk out of inodes", Prep::NoInodes, "DISK FULL"}};
   const Bytes old(6200, 'o');
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -552,12 +610,14 @@ TEST_P(AsUser, ASaveThatCannotBeDoneSaysSoKeepsTheOldFileAndLosesNoGlyph) {
     OpenToAll(scratch);
     // The old font lies in FONTS/, which is read-only, on a small disk, or neither.
     const fs::path fonts = scratch.path() / "FONTS";
-    SmallDisk disk(fonts);
+    SmallDisk disk(fonts, c.prep == Prep::NoInodes ? "size=1m,nr_inodes=16,mode=0777" : "size=64k,mode=0777");
+    if (c.prep == Prep::NoInodes && !disk.mounted()) continue;   // only a disk of its own runs out
     fs::permissions(fonts, fs::perms::all);
     scratch.Write("FONTS/FONT.FNT", old);
     long long writable = -1;
     if (c.prep == Prep::ReadOnlyFile) MakeReadOnly(fonts / "FONT.FNT");
     if (c.prep == Prep::ReadOnlyFolder) MakeReadOnly(fonts);
+    if (c.prep == Prep::NoInodes) disk.FillInodes();
     if (c.prep == Prep::FullDisk) {
       if (disk.mounted()) {
         disk.Fill();

@@ -103,6 +103,22 @@ TEST(Startup, DataFileAndMemoryFailures) {
   }
 }
 
+// --heap takes a whole decimal number of bytes in range and nothing else.
+TEST(Startup, HeapSizesThatAreNotAWholeNumberInRangeAreRefused) {
+  for (const char* heap : {"-400000", "12abc", "0x10", "655361", "+5", " 5", "", "99999999999999999999"}) {
+    SCOPED_TRACE(std::string("--heap '") + heap + "'");
+    ScratchDir dir;
+    const auto r = TestSupport::RunProgram(dir.path(), dir.out(), {RUNICA_SCRIPT_EXE, "/dev/null", "--heap", heap});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.stderrText, std::string("runica-script: --heap takes a whole number of bytes from 0 to 655360, not '") +
+                                heap + "'\n");
+  }
+  ScratchDir dir;
+  dir.AddDemoFiles();
+  const auto r = TestSupport::RunProgram(dir.path(), dir.out(), {RUNICA_SCRIPT_EXE, "/dev/null", "--heap", "655360"});
+  EXPECT_EQ(r.exitCode, 255) << "the largest heap, and a script that ends at once";
+}
+
 // The program never letters a character without a glyph; one that reaches WriteText leaves
 // a blank and reads nothing outside the font.
 TEST(Lettering, CharactersWithoutAGlyphLeaveABlank) {

@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,6 +40,8 @@ constexpr std::size_t kPatternChars = 79;
 constexpr std::size_t kHostNameMax = 255;
 constexpr std::uint8_t kSpecialBits = kHidden | kSystem | kVolumeLabel | kDirectory;
 constexpr const char* kTempPrefix = ".runica-save-";
+constexpr std::size_t kTempTail = 6;   // random characters after the prefix
+constexpr int kLongestLinkChain = 40;
 
 std::string hostRoot = "/";
 int status = 0;
@@ -87,7 +90,8 @@ int OpenError(int err) {
 
 // ---- host entries ---------------------------------------------------------------------
 
-enum class Kind { Missing, Directory, Regular, Other };
+// Link: a symbolic link that leads nowhere (dangling, or in a loop).
+enum class Kind { Missing, Directory, Regular, Other, Link };
 
 struct HostStat {
   Kind kind = Kind::Missing;
@@ -113,6 +117,14 @@ HostStat StatPath(const std::string& path) {
   st.ino = sb.st_ino;
   st.uid = sb.st_uid;
   st.gid = sb.st_gid;
+  return st;
+}
+
+// As StatPath, but a symbolic link that leads nowhere is an entry of its own.
+HostStat EntryStat(const std::string& path) {
+  HostStat st = StatPath(path);
+  struct stat sb {};
+  if (st.kind == Kind::Missing && ::lstat(path.c_str(), &sb) == 0 && S_ISLNK(sb.st_mode)) st.kind = Kind::Link;
   return st;
 }
 
@@ -142,7 +154,7 @@ bool ReadDir(const std::string& dir, std::vector<HostEntry>& out) {
     if (name == "." || name == "..") continue;
     HostEntry entry;
     entry.name = name;
-    entry.st = StatPath(Join(dir, name));
+    entry.st = EntryStat(Join(dir, name));
     out.push_back(std::move(entry));
   }
   ::closedir(d);
@@ -169,7 +181,7 @@ bool HostNameOk(std::string_view name) {
 // entry whose DOS name it is, then the first host name equal to it without regard to case.
 bool MatchEntry(const std::string& dir, std::string_view component, HostEntry& found) {
   if (HostNameOk(component)) {
-    HostStat st = StatPath(Join(dir, component));
+    HostStat st = EntryStat(Join(dir, component));
     if (st.kind != Kind::Missing) {
       found = HostEntry{std::string(component), {}, st};
       return true;
@@ -311,6 +323,98 @@ int Descriptor(const File& f) {
 
 std::uint16_t RecordSize(std::uint16_t recSize) { return recSize == 0 ? 1 : recSize; }
 
+std::string RandomTail() {
+  static std::mt19937 random{std::random_device{}()};
+  static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::string tail;
+  for (std::size_t i = 0; i < kTempTail; ++i) tail += kLetters[random() % (sizeof kLetters - 1)];
+  return tail;
+}
+
+std::string ProcPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// A new file in `dir` for a Rewrite to fill, locked (flock) by this process for as long as
+// it is open. Where the file system allows it the file has no name until Close gives it
+// one, so that nothing is left behind whatever ends the process; elsewhere it is a hidden
+// ".runica-save-XXXXXX", which a later Rewrite into the folder removes once no process
+// holds its lock. `path` gets the name, empty for a file without one.
+int CreateTemporary(const std::string& dir, std::string& path) {
+  path.clear();
+  int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+  if (fd >= 0) {
+    // Close names the file through /proc; without /proc it takes a name now.
+    if (::access(ProcPath(fd).c_str(), F_OK) == 0 && ::flock(fd, LOCK_EX) == 0) return fd;
+    ::close(fd);
+  } else if (errno == ENOSPC || errno == EDQUOT || errno == EMFILE || errno == ENFILE) {
+    return -1;
+  }
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    path = dir + kTempPrefix + RandomTail();
+    fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return -1;
+    }
+    // Another Rewrite may have taken the unlocked file for a stale one between the create
+    // and the lock: it is ours only while the name still leads to it.
+    struct stat mine {}, named {};
+    if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &mine) == 0 && ::stat(path.c_str(), &named) == 0 &&
+        mine.st_dev == named.st_dev && mine.st_ino == named.st_ino) {
+      return fd;
+    }
+    ::close(fd);
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+// Removes the temporary files in `dir` that were left by a process that ended before its
+// Close: those whose lock no process holds.
+void RemoveStaleTemporaries(const std::string& dir) {
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (d == nullptr) return;
+  const std::string_view prefix = kTempPrefix;
+  while (const dirent* e = ::readdir(d)) {
+    const std::string_view name = e->d_name;
+    if (name.size() != prefix.size() + kTempTail || name.substr(0, prefix.size()) != prefix) continue;
+    const std::string path = dir + std::string(name);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) continue;
+    struct stat held {}, named {};
+    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+      ::unlink(path.c_str());
+    }
+    ::close(fd);
+  }
+  ::closedir(d);
+}
+
+// Where a write through `path` lands: symbolic links followed to their end, also when the
+// last one leads to nothing. 0, or the DOS error of a loop or an unreadable link.
+int FollowLinks(std::string& path) {
+  for (int hop = 0; hop <= kLongestLinkChain; ++hop) {
+    struct stat sb {};
+    if (::lstat(path.c_str(), &sb) != 0) return errno == ENOENT ? 0 : kAccessDenied;
+    if (!S_ISLNK(sb.st_mode)) return 0;
+    std::vector<char> text(PATH_MAX + 1);
+    const ssize_t length = ::readlink(path.c_str(), text.data(), text.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= text.size()) return kAccessDenied;
+    const std::string next(text.data(), static_cast<std::size_t>(length));
+    path = next.front() == '/' ? next : path.substr(0, path.rfind('/') + 1) + next;
+  }
+  return kAccessDenied;   // a loop, or a chain longer than the system follows
+}
+
+int CreateError(int err) {
+  switch (err) {
+    case EMFILE: case ENFILE: return kTooManyOpenFiles;
+    case ENOENT: case ENOTDIR: case ENAMETOOLONG: return kPathNotFound;
+    case ENOSPC: case EDQUOT: return kWriteFailed;
+    default: return kAccessDenied;
+  }
+}
+
 // Releases the descriptor; a Rewrite's temporary file is renamed over the target when
 // `commit` holds and every step succeeds, and removed otherwise. Returns 0 or a DOS error.
 int Release(File& f, bool commit) {
@@ -322,14 +426,27 @@ int Release(File& f, bool commit) {
       commit = false;
     }
     if (commit && ::fsync(fd) != 0) code = kWriteFailed;
-    if (::close(fd) != 0 && code == 0) code = kWriteFailed;
-    if (commit && code == 0 && ::rename(f.tempPath.c_str(), f.hostPath.c_str()) != 0) {
-      code = (errno == ENOSPC || errno == EDQUOT) ? kWriteFailed
-             : errno == ENAMETOOLONG                ? kPathNotFound
-                                                    : kAccessDenied;
+    if (commit && code == 0 && f.tempPath.empty()) {
+      // The file without a name takes a hidden one beside the target, still locked.
+      const std::string dir = f.hostPath.substr(0, f.hostPath.rfind('/') + 1);
+      code = kAccessDenied;
+      for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name = dir + kTempPrefix + RandomTail();
+        if (::linkat(AT_FDCWD, ProcPath(fd).c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+          f.tempPath = name;
+          code = 0;
+          break;
+        }
+        if (errno != EEXIST) {
+          code = CreateError(errno);
+          break;
+        }
+      }
     }
+    if (commit && code == 0 && ::rename(f.tempPath.c_str(), f.hostPath.c_str()) != 0) code = CreateError(errno);
+    if (::close(fd) != 0 && code == 0) code = kWriteFailed;
     if (!commit || code != 0) {
-      ::unlink(f.tempPath.c_str());
+      if (!f.tempPath.empty()) ::unlink(f.tempPath.c_str());
     } else {
       // Make the new name as lasting as the data it points to.
       const std::string dir = f.hostPath.substr(0, f.hostPath.rfind('/') + 1);
@@ -363,19 +480,6 @@ bool OpenSlotFree(const std::source_location& where) {
   if (openFiles.size() < kMaxOpenFiles) return true;
   Fail(kTooManyOpenFiles, where);
   return false;
-}
-
-// A new hidden file in `dir` with a name no other file has, for a Rewrite to fill.
-int CreateTemporary(const std::string& dir, std::string& path) {
-  static std::mt19937 random{std::random_device{}()};
-  static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    path = dir + kTempPrefix;
-    for (int i = 0; i < 6; ++i) path += kLetters[random() % (sizeof kLetters - 1)];
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  return -1;
 }
 
 bool ValidCreateName(std::string_view name) {
@@ -459,7 +563,7 @@ void Reset(File& f, std::uint16_t recSize, Access access, std::source_location w
   const Target t = Locate(f.name);
   if (t.error != 0) return Fail(t.error, where);
   if (t.namesDirectory) return Fail(kAccessDenied, where);
-  if (!t.exists) return Fail(kFileNotFound, where);
+  if (!t.exists || t.entry.st.kind == Kind::Link) return Fail(kFileNotFound, where);
   if (t.entry.st.kind != Kind::Regular) return Fail(kAccessDenied, where);
   if (access != Access::Read && ReadOnly(t.entry.st)) return Fail(kAccessDenied, where);
   if (!OpenSlotFree(where)) return;
@@ -493,18 +597,16 @@ void Rewrite(File& f, std::uint16_t recSize, std::source_location where) {
 
   std::string target;
   HostStat old;
+  const bool replacing = t.exists && t.entry.st.kind == Kind::Regular;
   if (t.exists) {
-    if (t.entry.st.kind != Kind::Regular || ReadOnly(t.entry.st)) return Fail(kAccessDenied, where);
+    // Through a symbolic link the file it leads to is written, and the link kept; a link
+    // that leads nowhere yet makes that file.
+    if (t.entry.st.kind != Kind::Regular && t.entry.st.kind != Kind::Link) return Fail(kAccessDenied, where);
+    if (replacing && ReadOnly(t.entry.st)) return Fail(kAccessDenied, where);
     target = Join(t.dir, t.entry.name);
     old = t.entry.st;
-    // Through a symbolic link the file it points to is replaced, and the link kept.
-    struct stat lsb {};
-    if (::lstat(target.c_str(), &lsb) == 0 && S_ISLNK(lsb.st_mode)) {
-      char* real = ::realpath(target.c_str(), nullptr);
-      if (real == nullptr) return Fail(kAccessDenied, where);
-      target = real;
-      std::free(real);
-    }
+    if (const int code = FollowLinks(target); code != 0) return Fail(code, where);
+    if (!replacing && StatPath(target).kind != Kind::Missing) return Fail(kAccessDenied, where);
   } else {
     target = Join(t.dir, t.finalName);
   }
@@ -514,17 +616,13 @@ void Rewrite(File& f, std::uint16_t recSize, std::source_location where) {
   if (ReadOnly(dirStat)) return Fail(kAccessDenied, where);
   if (!OpenSlotFree(where)) return;
 
+  RemoveStaleTemporaries(dir);
   std::string temp;
-  const int fd = CreateTemporary(dir, temp);
-  if (fd < 0) {
-    return Fail(errno == EMFILE || errno == ENFILE ? kTooManyOpenFiles
-                : errno == ENOENT || errno == ENOTDIR ? kPathNotFound
-                                                      : kAccessDenied,
-                where);
-  }
+  const int fd = CreateTemporary(dir.empty() ? "./" : dir, temp);
+  if (fd < 0) return Fail(CreateError(errno), where);
   // A replaced file keeps its permissions (and, where we may, its owner); a new one gets
   // what the umask leaves of 0666, applied by the create itself.
-  if (t.exists) {
+  if (replacing) {
     ::fchmod(fd, old.mode & 0777);
     if (::geteuid() == 0) (void)::fchown(fd, old.uid, old.gid);
   }
@@ -636,13 +734,20 @@ void Erase(File& f, std::source_location where) {
   const Target t = Locate(f.name);
   if (t.error != 0) return Fail(t.error, where);
   if (t.namesDirectory) return Fail(kAccessDenied, where);
-  if (!t.exists) return Fail(kFileNotFound, where);
+  if (!t.exists || t.entry.st.kind == Kind::Link) return Fail(kFileNotFound, where);
   if (t.entry.st.kind != Kind::Regular || ReadOnly(t.entry.st)) return Fail(kAccessDenied, where);
   const HostStat dirStat = StatPath(t.dir);
   if (ReadOnly(dirStat)) return Fail(kAccessDenied, where);
   if (::unlink(Join(t.dir, t.entry.name).c_str()) != 0) {
     Fail(errno == ENOENT ? kFileNotFound : errno == ENOTDIR ? kPathNotFound : kAccessDenied, where);
   }
+}
+
+bool Exists(std::string_view name) {
+  if (name.empty()) return false;
+  const Target t = Locate(name);
+  if (t.error != 0 || t.namesDirectory || !t.exists) return false;
+  return t.entry.st.kind == Kind::Regular || t.entry.st.kind == Kind::Link;
 }
 
 // ---- directory search -----------------------------------------------------------------

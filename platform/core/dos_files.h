@@ -71,7 +71,11 @@ void Reset(File& f, std::uint16_t recSize, Access access = Access::ReadWrite,
            std::source_location where = std::source_location::current());
 // Creates or truncates: the records go to a temporary file beside the target, which Close
 // renames over it, so the target is either the complete new file or as it was. A record
-// size of 0 counts as 1, here and in Reset.
+// size of 0 counts as 1, here and in Reset. Through a symbolic link the file it leads to
+// is written (also one a dangling link names); a link loop gives 5. A full disk or quota,
+// of space or of inodes, gives 101. The temporary file has no name where the file system
+// allows it; elsewhere it is a hidden ".runica-save-XXXXXX" locked by its writer, and a
+// Rewrite into the folder removes those whose writer has gone.
 void Rewrite(File& f, std::uint16_t recSize, std::source_location where = std::source_location::current());
 // Reads up to `count` records into `buffer` (never more than it holds). With `result`
 // null a short read is error 100; otherwise *result gets the records read.
@@ -85,6 +89,11 @@ bool Eof(File& f, std::source_location where = std::source_location::current());
 void Close(File& f, std::source_location where = std::source_location::current());
 // A closed file; directories and read-only files: 5.
 void Erase(File& f, std::source_location where = std::source_location::current());
+// Whether `name` names an entry that a Rewrite of it would replace: a regular file, whether
+// or not this process may read or write it, or a symbolic link that leads nowhere (to a
+// missing file, or in a loop). Folders, devices and missing names are not. Never fails and
+// leaves the status alone.
+bool Exists(std::string_view name);
 
 // Directory search. Patterns use "*" and "?" over 8.3 names and are cut to 79 characters.
 // A directory that does not exist, lies on another drive or cannot be read gives no

@@ -104,8 +104,11 @@ std::vector<std::string> ShortNames(const std::vector<std::string>& hostNames) {
   }
 
   // Aliases: the first characters of the name, "~N" with the smallest free N, the first
-  // three characters of the extension. Names that share a base continue from the last N
-  // tried for it, as every smaller N was already taken then.
+  // three characters of the extension. An alias takes at most the first six characters of
+  // the base, so names that share those and the extension try the very same aliases: each
+  // continues from the last N tried for them, as every smaller N was already taken then.
+  // A folder of camera names (IMG_2023...) thus costs one try a name, not one per name
+  // before it.
   std::unordered_map<std::string, unsigned> nextTail;
   for (std::size_t i = 0; i < n; ++i) {
     if (!out[i].empty()) continue;
@@ -124,7 +127,7 @@ std::vector<std::string> ShortNames(const std::vector<std::string>& hostNames) {
     std::string ext = Filtered(extPart).substr(0, kExtChars);
     if (!ext.empty()) ext.insert(ext.begin(), '.');
 
-    unsigned& tail = nextTail[base + ext];
+    unsigned& tail = nextTail[base.substr(0, kAliasBase) + ext];
     if (tail == 0) tail = 1;
     for (; tail <= kMaxTail; ++tail) {
       std::string number(1, '~');

@@ -6,6 +6,7 @@
 
 #include "platform/core/machine.h"
 #include "platform/core/runtime.h"
+#include "platform/core/stop_signals.h"
 
 namespace Platform::Keyboard {
 namespace {
@@ -55,6 +56,7 @@ bool KeyPressed() {
   CheckBreak();
   if (pendingScan >= 0 || count > 0) return true;
   CurrentHost().KeyTested();
+  StopSignals::EndRunIfAsked();
   CheckBreak();
   return count > 0;
 }
@@ -68,6 +70,7 @@ char ReadKey() {
   }
   while (count == 0) {
     CurrentHost().KeyboardEmpty();
+    StopSignals::EndRunIfAsked();
     CheckBreak();
   }
   const Key k = Pop();

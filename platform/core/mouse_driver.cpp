@@ -5,6 +5,7 @@
 #include <array>
 
 #include "platform/core/machine.h"
+#include "platform/core/stop_signals.h"
 
 namespace Platform::MouseDriver {
 namespace {
@@ -48,6 +49,7 @@ void Function2Hide() {
 void Function3Position(std::int16_t& x, std::int16_t& y, std::uint16_t& buttons) {
   if (!installed) return;
   CurrentHost().MousePolled();
+  StopSignals::EndRunIfAsked();
   x = static_cast<std::int16_t>(posX);
   y = static_cast<std::int16_t>(posY);
   buttons = static_cast<std::uint16_t>((down[0] ? 1 : 0) | (down[1] ? 2 : 0));

@@ -3,6 +3,7 @@
 #include "platform/core/speaker.h"
 
 #include "platform/core/machine.h"
+#include "platform/core/stop_signals.h"
 
 namespace Platform::Speaker {
 namespace {
@@ -21,7 +22,10 @@ void NoSound() {
   CurrentHost().Tone(0);
 }
 
-void Delay(std::uint32_t ms) { CurrentHost().Delay(ms); }
+void Delay(std::uint32_t ms) {
+  CurrentHost().Delay(ms);
+  StopSignals::EndRunIfAsked();
+}
 
 std::uint32_t CurrentTone() { return tone; }
 

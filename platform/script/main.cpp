@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // platform/script/main.cpp — runica-script SCRIPT [--shots DIR] [--log FILE] [--no-mouse]
 // [--mono] [--heap BYTES]: Runica on the scripted, headless PC.
+#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -9,9 +10,13 @@
 
 #include "app/runica5.h"
 #include "platform/core/console.h"
+#include "platform/core/stop_signals.h"
 #include "platform/script/script_host.h"
 
 namespace {
+
+// The most heap --heap gives: the 640 KB of a PC's conventional memory.
+constexpr std::size_t kLargestHeap = 655360;
 
 int Usage() {
   std::cerr << "usage: runica-script SCRIPT [--shots DIR] [--log FILE] [--no-mouse] [--mono] [--heap BYTES]\n";
@@ -21,6 +26,8 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // From the start: a signal that comes before the run ends it at its first poll.
+  Platform::StopSignals::Install();
   ScriptHost::Options options;
   std::string scriptPath;
   for (int i = 1; i < argc; ++i) {
@@ -34,11 +41,17 @@ int main(int argc, char** argv) {
     } else if (arg == "--mono") {
       options.config.mono = true;
     } else if (arg == "--heap" && i + 1 < argc) {
-      try {
-        options.config.heapBytes = std::stoul(argv[++i]);
-      } catch (...) {
-        return Usage();
+      // A whole decimal number of bytes and nothing else: no sign, no base, no suffix.
+      const std::string text = argv[++i];
+      std::size_t bytes = 0;
+      const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), bytes);
+      const bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+      if (!digits || error != std::errc() || end != text.data() + text.size() || bytes > kLargestHeap) {
+        std::cerr << "runica-script: --heap takes a whole number of bytes from 0 to " << kLargestHeap << ", not '"
+                  << text << "'\n";
+        return 2;
       }
+      options.config.heapBytes = bytes;
     } else if (scriptPath.empty() && !arg.empty() && arg[0] != '-') {
       scriptPath = arg;
     } else {

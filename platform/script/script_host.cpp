@@ -14,6 +14,7 @@
 #include "platform/core/keyboard.h"
 #include "platform/core/mouse_driver.h"
 #include "platform/core/runtime.h"
+#include "platform/core/stop_signals.h"
 #include "platform/screen/png_file.h"
 #include "platform/screen/screen_image.h"
 
@@ -98,6 +99,7 @@ class Scripted final : public Platform::Host {
   }
 
   void TakeStep() {
+    Platform::StopSignals::EndRunIfAsked();   // also while a key read waits through idle steps
     Feed();
     if (idleLeft_ > 0) {
       --idleLeft_;

@@ -1,0 +1,225 @@
+// SPDX-License-Identifier: MIT
+// tests/convert_files_test.cpp — runica-convert never loses the user's files: an output that
+// is one of the command's inputs (by any name) is refused, inputs are read only as regular
+// files within the size their format fixes, and a replaced output keeps what the user had.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "scripts/app_fixtures.h"
+#include "support/script_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using AppFixtures::Bytes;
+using TestSupport::ScratchDir;
+
+struct Ran {
+  int exitCode = -1;
+  std::string out, err;
+};
+
+// runica-convert in the scratch folder, ended by `timeout` (exit 124) should it hang.
+Ran Convert(const ScratchDir& dir, std::vector<std::string> args) {
+  args.insert(args.begin(), {"timeout", "60", RUNICA_CONVERT_EXE});
+  const TestSupport::ProgramResult r = TestSupport::RunProgram(dir.path(), dir.out(), std::move(args));
+  return {r.exitCode, r.stdoutText, r.stderrText};
+}
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Every entry of a folder tree: its kind and permissions, a link's target, a file's size and
+// (below a MiB) a hash of its bytes.
+std::map<std::string, std::string> Snapshot(const fs::path& root) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    struct stat info {};
+    ::lstat(e.path().c_str(), &info);
+    std::string what = std::to_string(info.st_mode) + " ";
+    if (S_ISREG(info.st_mode)) {
+      what += std::to_string(info.st_size) + " ";
+      if (info.st_size < (1 << 20)) what += std::to_string(std::hash<std::string>()(Slurp(e.path())));
+    }
+    if (S_ISLNK(info.st_mode)) what += fs::read_symlink(e.path()).string();
+    files[fs::relative(e.path(), root).string()] = what;
+  }
+  return files;
+}
+
+mode_t ModeOf(const fs::path& p) {
+  struct stat info {};
+  ::stat(p.c_str(), &info);
+  return info.st_mode & 07777;
+}
+
+void ExpectOneLineFailure(const Ran& r, const std::string& says) {
+  EXPECT_EQ(r.exitCode, 2) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err.rfind("runica-convert: ", 0), 0u) << r.err;
+  EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "not one line: " << r.err;
+  EXPECT_NE(r.err.find(says), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("filesystem error"), std::string::npos) << r.err;
+}
+
+// The folder of the cases: a CEL, a PNG made from it, a palette, a font file and a file
+// posing as a palette under a PNG's name; links to the CEL; a FIFO without writer; a
+// folder; a sparse file of 3 GB.
+void Prepare(const ScratchDir& dir) {
+  dir.Write("X.CEL", AppFixtures::GradientCel());
+  dir.Write("Q.COL", Bytes(768, 9));
+  dir.Write("FONT", Bytes(62 * 8 * 8, 1));
+  dir.Write("FONT.bdf", Bytes(62 * 8 * 8, 1));
+  dir.Write("PAL.png", Bytes(768, 3));
+  fs::create_directory(dir.path() / "sub");
+  fs::create_symlink("X.CEL", dir.path() / "LINK.CEL");
+  fs::create_hard_link(dir.path() / "X.CEL", dir.path() / "HARD.CEL");
+  ASSERT_EQ(::mkfifo((dir.path() / "fifo").c_str(), 0644), 0);
+  std::ofstream(dir.path() / "BIG", std::ios::binary).close();
+  fs::resize_file(dir.path() / "BIG", 3ull << 30);
+}
+
+TEST(ConvertFiles, AnOutputThatIsAnInputOrAnInputOfTheWrongKindOrSizeIsRefusedAndNothingIsTouched) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string says;
+  } const cases[] = {
+      // the output is an input, by the same name, another spelling, a link or a hard link
+      {{"palette", "X.CEL", "X.CEL"}, "X.CEL: also an input of this command"},
+      {{"view", "X.CEL", "X.CEL"}, "X.CEL: also an input"},
+      {{"picture", "P.png", "P.png"}, "P.png: also an input"},
+      {{"picture", "P.png", "O.CEL", "--palette", "P.png"}, "P.png: also an input"},
+      {{"view", "X.CEL", "Q.COL", "--palette", "Q.COL"}, "Q.COL: also an input"},
+      {{"palette", "X.CEL", "sub/../X.CEL"}, "sub/../X.CEL: also an input"},
+      {{"palette", "X.CEL", "LINK.CEL"}, "LINK.CEL: also an input"},
+      {{"palette", "LINK.CEL", "./X.CEL"}, "./X.CEL: also an input"},
+      {{"palette", "X.CEL", "HARD.CEL"}, "HARD.CEL: also an input"},
+      {{"font", "FONT.bdf", "--size", "8x8", "FONT.bdf"}, "FONT.bdf: also an input"},
+      {{"font", "FONT", "--size", "8x8", "PAL.png", "--palette", "PAL.png"}, "PAL.png: also an input"},
+      // inputs that are no regular file: refused before anything is read or waited for
+      {{"palette", "/dev/zero", "OUT.COL"}, "/dev/zero: a character device, not a regular file"},
+      {{"font", "/dev/zero", "--size", "8x8", "out.bdf"}, "/dev/zero: a character device"},
+      {{"view", "X.CEL", "out.png", "--palette", "/dev/zero"}, "/dev/zero: a character device"},
+      {{"picture", "/dev/zero", "OUT.CEL"}, "/dev/zero: a character device"},
+      {{"palette", "fifo", "OUT.COL"}, "fifo: a FIFO, not a regular file"},
+      {{"font", "fifo", "--size", "8x8", "out.bdf"}, "fifo: a FIFO"},
+      {{"picture", "fifo", "OUT.CEL"}, "fifo: a FIFO"},
+      {{"font", "sub", "--size", "8x8", "out.bdf"}, "sub: Is a directory"},
+      // a file far larger than its format allows: refused by its size, unread
+      {{"font", "BIG", "--size", "8x8", "out.bdf"}, "BIG: 3221225472 bytes, which is not 62 glyphs"},
+      {{"palette", "BIG", "OUT.COL"}, "BIG: not a full-screen CEL (3221225472 bytes"},
+      {{"view", "X.CEL", "out.png", "--palette", "BIG"}, "BIG: not a palette file (3221225472 bytes"},
+      {{"picture", "BIG", "OUT.CEL"}, "BIG: too large (3221225472 bytes"},
+      // outputs that are not regular files
+      {{"palette", "X.CEL", "fifo"}, "fifo: a FIFO, not a regular file: not replaced"},
+      {{"palette", "X.CEL", "/dev/null"}, "/dev/null: a character device"},
+  };
+  for (const auto& c : cases) {
+    std::string line;
+    for (const auto& a : c.args) line += " " + a;
+    SCOPED_TRACE("runica-convert" + line);
+    ScratchDir dir;
+    Prepare(dir);
+    const Ran png = Convert(dir, {"view", "X.CEL", "P.png"});
+    ASSERT_EQ(png.exitCode, 0) << png.err;
+    const auto before = Snapshot(dir.path());
+    ExpectOneLineFailure(Convert(dir, c.args), c.says);
+    EXPECT_EQ(Snapshot(dir.path()), before);
+  }
+  // None of them took memory for what the file claims: 3 GB, /dev/zero.
+  struct rusage usage {};
+  ASSERT_EQ(::getrusage(RUSAGE_CHILDREN, &usage), 0);
+  EXPECT_LT(usage.ru_maxrss, 256 * 1024) << "kilobytes at the peak of one run";
+}
+
+TEST(ConvertFiles, AReplacedOutputKeepsItsPermissionsALinkIsFollowedAndAReadOnlyFileIsKept) {
+  // Each output format has its own way of being written: bytes, a PNG through its library.
+  const std::vector<std::vector<std::string>> commands = {
+      {"palette", "X.CEL", "OUT"},
+      {"view", "X.CEL", "OUT"},
+      {"font", "FONT", "--size", "8x8", "OUT"},
+  };
+  const std::vector<std::string> names = {"OUT.COL", "OUT.png", "OUT.psf"};
+  for (std::size_t k = 0; k < commands.size(); ++k) {
+    auto command = [&](const std::string& out) {
+      std::vector<std::string> args = commands[k];
+      for (auto& a : args) {
+        if (a == "OUT") a = out;
+      }
+      return args;
+    };
+    const std::string& out = names[k];
+    SCOPED_TRACE(out);
+    ScratchDir dir;
+    Prepare(dir);
+    const fs::path p = dir.path() / out;
+
+    // A new file: 0666 less the umask (022 while the test runs).
+    const mode_t mask = ::umask(022);
+    Ran r = Convert(dir, command(out));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(ModeOf(p), 0644u);
+    const std::string written = Slurp(p);
+
+    // A private file stays private.
+    dir.Write(out, std::string("old"));
+    fs::permissions(p, fs::perms::owner_read | fs::perms::owner_write);
+    r = Convert(dir, command(out));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(ModeOf(p), 0600u);
+    EXPECT_EQ(Slurp(p), written);
+
+    // A read-only file is refused, as SAVE refuses one.
+    dir.Write(out, std::string("old"));
+    fs::permissions(p, fs::perms::owner_read | fs::perms::group_read);
+    ExpectOneLineFailure(Convert(dir, command(out)), out + ": a read-only file: not replaced");
+    EXPECT_EQ(Slurp(p), "old");
+    EXPECT_EQ(ModeOf(p), 0440u);
+
+    // Through a link the file it leads to is replaced and the link kept; a dangling link
+    // makes the file it names.
+    fs::create_directory(dir.path() / "real");
+    dir.Write("real/" + out, std::string("old"));
+    fs::create_symlink("real/" + out, dir.path() / ("link-" + out));
+    fs::create_symlink("real/new-" + out, dir.path() / ("dangling-" + out));
+    for (const std::string via : {"link-", "dangling-"}) {
+      r = Convert(dir, command(via + out));
+      ASSERT_EQ(r.exitCode, 0) << r.err;
+      EXPECT_TRUE(fs::is_symlink(dir.path() / (via + out)));
+    }
+    EXPECT_EQ(Slurp(dir.path() / "real" / out), written);
+    EXPECT_EQ(Slurp(dir.path() / "real" / ("new-" + out)), written);
+
+    // The longest name the file system takes works; a path past its limit is one line.
+    const std::string longest = std::string(255 - out.size(), 'n') + out;
+    r = Convert(dir, command(longest));
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(Slurp(dir.path() / longest), written);
+    std::string deep;
+    while (deep.size() < 5000) deep += "d/";
+    ExpectOneLineFailure(Convert(dir, command(deep + out)), "File name too long");
+    ::umask(mask);
+
+    // Nothing else was left in the folders.
+    std::vector<std::string> hidden;
+    for (const auto& e : fs::recursive_directory_iterator(dir.path())) {
+      if (e.path().filename().string().front() == '.') hidden.push_back(e.path().string());
+    }
+    EXPECT_TRUE(hidden.empty()) << hidden.front();
+  }
+}
+
+}  // namespace
