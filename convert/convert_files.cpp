@@ -113,12 +113,20 @@ std::string Amount(std::uint64_t bytes) {
 
 }  // namespace
 
+static Error TooLarge(const std::string& path, std::uint64_t size, std::uint64_t limit) {
+  return Error(path, "too large (" + std::to_string(size) + " bytes; runica-convert reads at most " + Amount(limit) + ")");
+}
+
+void CheckInput(const std::string& path, std::uint64_t limit) {
+  struct stat info {};
+  Fd fd(OpenInput(path, info));
+  if (static_cast<std::uint64_t>(info.st_size) > limit) throw TooLarge(path, static_cast<std::uint64_t>(info.st_size), limit);
+}
+
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::uint64_t limit) {
   struct stat info {};
   Fd fd(OpenInput(path, info));
-  const auto tooLarge = [&](std::uint64_t size) {
-    return Error(path, "too large (" + std::to_string(size) + " bytes; runica-convert reads at most " + Amount(limit) + ")");
-  };
+  const auto tooLarge = [&](std::uint64_t size) { return TooLarge(path, size, limit); };
   if (static_cast<std::uint64_t>(info.st_size) > limit) throw tooLarge(static_cast<std::uint64_t>(info.st_size));
   std::vector<std::uint8_t> bytes = ReadAtMost(path, fd.get(), limit + 1, static_cast<std::uint64_t>(info.st_size));
   if (bytes.size() > limit) throw tooLarge(bytes.size());

@@ -34,6 +34,10 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::uint64_t l
 // refused unread, with the reason `wrongSize` gives for the size it has.
 std::vector<std::uint8_t> ReadFileOfSize(const std::string& path, std::uint64_t size,
                                          const std::function<std::string(std::uint64_t actual)>& wrongSize);
+// Checks, without reading it, that `path` is a regular file of at most `limit` bytes (as
+// ReadWholeFile would), and remembers it as an input of the command: for an input another
+// process or library reads.
+void CheckInput(const std::string& path, std::uint64_t limit);
 // Remembers `path` as an input of the command without reading it, for inputs that another
 // library opens itself. A path that names nothing yet is ignored.
 void NoteInput(const std::string& path);

@@ -117,6 +117,9 @@ void ImportTrueColour(const std::string& path, const std::vector<std::uint8_t>& 
 }  // namespace
 
 ImportedPicture ImportPicture(const std::string& path, Fit fit, bool dither) {
+  // What is not a regular file, or too large to read, is refused here with the words
+  // every input gets; the decoder checks again on the descriptor it reads.
+  CheckInput(path, kMaxPictureFileBytes);
   const std::vector<std::uint8_t> frame =
       RunSandboxed(path, kHeaderBytes + 768 + 3 * kCelPixels, [&] { return DecodeFrame(path, fit); });
   ImportedPicture picture;

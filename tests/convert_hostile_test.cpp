@@ -20,6 +20,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "convert/convert_files.h"
@@ -412,12 +413,12 @@ TEST(ConvertHostile, PicturesThatAreNoRegularFileAreRefusedAtOnce) {
   // A FIFO without a writer would block a plain read for ever, /dev/zero never end.
   ScratchDir dir;
   ASSERT_EQ(mkfifo((dir.path() / "pipe.png").c_str(), 0600), 0);
-  for (const char* name : {"pipe.png", "/dev/zero"}) {
+  for (const auto& [name, kind] : {std::pair{"pipe.png", "a FIFO"}, std::pair{"/dev/zero", "a character device"}}) {
     SCOPED_TRACE(name);
     const Outcome o = Convert(dir, {"picture", name, "OUT.CEL"});
     EXPECT_FALSE(o.hung);
     EXPECT_EQ(o.exitCode, 2);
-    EXPECT_EQ(o.err, std::string("runica-convert: ") + name + ": not a regular file, not a picture\n");
+    EXPECT_EQ(o.err, std::string("runica-convert: ") + name + ": " + kind + ", not a regular file\n");
     EXPECT_FALSE(dir.Has("OUT.CEL"));
   }
 }
