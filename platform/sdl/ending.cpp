@@ -1,0 +1,106 @@
+// SPDX-License-Identifier: MIT
+// platform/sdl/ending.cpp — the ending signals and the close question.
+#include "platform/sdl/ending.h"
+
+#include <signal.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace SdlHost::Ending {
+namespace {
+
+constexpr std::array<int, 3> kEndingSignals = {SIGINT, SIGTERM, SIGHUP};
+std::array<struct sigaction, kEndingSignals.size()> previous{};
+bool caught = false;
+volatile std::sig_atomic_t arrived = 0;
+
+extern "C" void NoteSignal(int) { arrived = 1; }
+
+constexpr int kQuitButton = 1;
+constexpr int kStayButton = 0;
+constexpr auto kCheckEvery = std::chrono::milliseconds(20);
+
+const char kQuestion[] =
+    "Glyphs have been stored since the last SAVE. Quit Runica and lose them?\n\n"
+    "To keep them, choose Cancel, then LETTERS, SAVE.";
+
+// What the box's thread and the waiting one share; the thread may outlive neither.
+struct Box {
+  std::atomic<bool> done{false};
+  std::atomic<pid_t> thread{0};
+  int status = -1;
+  int button = kStayButton;
+};
+
+// SDL shows the box from a process of its own that the asking thread forks and waits for
+// (on X11 and, through zenity, on Wayland); ending those processes makes the wait return.
+void EndProcessesOf(pid_t thread) {
+  if (thread == 0) return;
+  std::ifstream children("/proc/self/task/" + std::to_string(thread) + "/children");
+  pid_t child = 0;
+  while (children >> child) {
+    if (child > 0) ::kill(child, SIGTERM);
+  }
+}
+
+}  // namespace
+
+void CatchSignals() {
+  if (caught) return;
+  arrived = 0;
+  struct sigaction action {};
+  action.sa_handler = NoteSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (std::size_t k = 0; k < kEndingSignals.size(); ++k) ::sigaction(kEndingSignals[k], &action, &previous[k]);
+  caught = true;
+}
+
+void ReleaseSignals() {
+  if (!caught) return;
+  for (std::size_t k = 0; k < kEndingSignals.size(); ++k) ::sigaction(kEndingSignals[k], &previous[k], nullptr);
+  caught = false;
+}
+
+bool SignalArrived() { return arrived != 0; }
+
+Answer AskBeforeClosing(SDL_Window* window) {
+  auto box = std::make_shared<Box>();
+  // Cancel is the default of both Enter and Esc: a key pressed without reading never loses
+  // the glyphs.
+  std::thread asking([box, window] {
+    box->thread = ::gettid();
+    const SDL_MessageBoxButtonData buttons[] = {
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, kStayButton, "Cancel"},
+        {0, kQuitButton, "Quit and lose them"},
+    };
+    const SDL_MessageBoxData data{SDL_MESSAGEBOX_WARNING, window, "Quit Runica?", kQuestion, 2, buttons, nullptr};
+    int button = kStayButton;
+    box->status = SDL_ShowMessageBox(&data, &button);
+    box->button = button;
+    box->done = true;
+  });
+  bool signalled = false;
+  while (!box->done) {
+    if (SignalArrived()) {
+      signalled = true;
+      EndProcessesOf(box->thread);
+    }
+    std::this_thread::sleep_for(kCheckEvery);
+  }
+  asking.join();
+  if (signalled || SignalArrived()) return Answer::Signal;
+  if (box->status != 0) return Answer::Failed;
+  return box->button == kQuitButton ? Answer::Quit : Answer::Stay;
+}
+
+}  // namespace SdlHost::Ending

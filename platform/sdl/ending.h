@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: MIT
+// platform/sdl/ending.h — how the window's program is asked to end: the signals that end
+// it (caught here rather than by SDL, so that one arriving while a question is open is
+// still seen) and the question a closed window asks while glyphs are unsaved.
+#pragma once
+#include <SDL.h>
+
+namespace SdlHost::Ending {
+
+// SIGINT, SIGTERM and SIGHUP only note that the program must end; the host ends it at its
+// next poll, through the exit steps, with exit code 255. ReleaseSignals puts back what was
+// there before.
+void CatchSignals();
+void ReleaseSignals();
+bool SignalArrived();
+
+enum class Answer {
+  Quit,     // quit and lose the glyphs
+  Stay,     // keep running
+  Signal,   // a signal arrived while the question was open: it is closed, the program ends
+  Failed,   // no message box could be shown
+};
+
+// Asks in a message box over `window` whether to quit and lose the unsaved glyphs. The box
+// runs its own loop; a signal arriving meanwhile closes the box at once.
+Answer AskBeforeClosing(SDL_Window* window);
+
+}  // namespace SdlHost::Ending
