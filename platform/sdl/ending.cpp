@@ -43,12 +43,13 @@ struct Box {
 
 // SDL shows the box from a process of its own that the asking thread forks and waits for
 // (on X11 and, through zenity, on Wayland); ending those processes makes the wait return.
+// A forked box keeps this program's signal handlers, so only SIGKILL is sure to end it.
 void EndProcessesOf(pid_t thread) {
   if (thread == 0) return;
   std::ifstream children("/proc/self/task/" + std::to_string(thread) + "/children");
   pid_t child = 0;
   while (children >> child) {
-    if (child > 0) ::kill(child, SIGTERM);
+    if (child > 0) ::kill(child, SIGKILL);
   }
 }
 
@@ -83,7 +84,7 @@ Answer AskBeforeClosing(SDL_Window* window) {
         {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, kStayButton, "Cancel"},
         {0, kQuitButton, "Quit and lose them"},
     };
-    const SDL_MessageBoxData data{SDL_MESSAGEBOX_WARNING, window, "Quit Runica?", kQuestion, 2, buttons, nullptr};
+    const SDL_MessageBoxData data{SDL_MESSAGEBOX_WARNING | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT, window, "Quit Runica?", kQuestion, 2, buttons, nullptr};
     int button = kStayButton;
     box->status = SDL_ShowMessageBox(&data, &button);
     box->button = button;
