@@ -33,12 +33,12 @@ const char kQuestion[] =
     "Glyphs have been stored since the last SAVE. Quit Runica and lose them?\n\n"
     "To keep them, choose Cancel, then LETTERS, SAVE.";
 
-// What the box's thread and the waiting one share; the thread may outlive neither.
+// What the box's thread and the waiting one share.
 struct Box {
   std::atomic<bool> done{false};
   std::atomic<pid_t> thread{0};
   int status = -1;
-  int button = kStayButton;
+  int button = -1;
 };
 
 // SDL shows the box from a process of its own that the asking thread forks and waits for
@@ -74,20 +74,15 @@ void ReleaseSignals() {
 
 bool SignalArrived() { return arrived != 0; }
 
-Answer AskBeforeClosing(SDL_Window* window) {
+// Shows `data` from a thread of its own and waits for it, ending the box at once when a
+// signal arrives; Failed when no box could be shown.
+Answer ShowBox(const SDL_MessageBoxData& data, int& button) {
   auto box = std::make_shared<Box>();
-  // Cancel is the default of both Enter and Esc: a key pressed without reading never loses
-  // the glyphs.
-  std::thread asking([box, window] {
+  std::thread showing([box, &data] {
     box->thread = ::gettid();
-    const SDL_MessageBoxButtonData buttons[] = {
-        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, kStayButton, "Cancel"},
-        {0, kQuitButton, "Quit and lose them"},
-    };
-    const SDL_MessageBoxData data{SDL_MESSAGEBOX_WARNING | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT, window, "Quit Runica?", kQuestion, 2, buttons, nullptr};
-    int button = kStayButton;
-    box->status = SDL_ShowMessageBox(&data, &button);
-    box->button = button;
+    int pressed = -1;
+    box->status = SDL_ShowMessageBox(&data, &pressed);
+    box->button = pressed;
     box->done = true;
   });
   bool signalled = false;
@@ -98,10 +93,34 @@ Answer AskBeforeClosing(SDL_Window* window) {
     }
     std::this_thread::sleep_for(kCheckEvery);
   }
-  asking.join();
+  showing.join();
+  button = box->button;
   if (signalled || SignalArrived()) return Answer::Signal;
-  if (box->status != 0) return Answer::Failed;
-  return box->button == kQuitButton ? Answer::Quit : Answer::Stay;
+  return box->status == 0 ? Answer::Stay : Answer::Failed;
+}
+
+Answer AskBeforeClosing(SDL_Window* window) {
+  // Cancel is the default of both Enter and Esc: a key pressed without reading never loses
+  // the glyphs.
+  const SDL_MessageBoxButtonData buttons[] = {
+      {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, kStayButton, "Cancel"},
+      {0, kQuitButton, "Quit and lose them"},
+  };
+  const SDL_MessageBoxData data{SDL_MESSAGEBOX_WARNING | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT, window, "Quit Runica?",
+                                kQuestion, 2, buttons, nullptr};
+  int button = kStayButton;
+  const Answer shown = ShowBox(data, button);
+  if (shown != Answer::Stay) return shown;
+  return button == kQuitButton ? Answer::Quit : Answer::Stay;
+}
+
+void ShowError(SDL_Window* window, const char* title, const std::string& text) {
+  const SDL_MessageBoxButtonData buttons[] = {
+      {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "Close"},
+  };
+  const SDL_MessageBoxData data{SDL_MESSAGEBOX_ERROR, window, title, text.c_str(), 1, buttons, nullptr};
+  int button = 0;
+  ShowBox(data, button);
 }
 
 }  // namespace SdlHost::Ending

@@ -5,6 +5,8 @@
 #pragma once
 #include <SDL.h>
 
+#include <string>
+
 namespace SdlHost::Ending {
 
 // SIGINT, SIGTERM and SIGHUP only note that the program must end; the host ends it at its
@@ -24,5 +26,8 @@ enum class Answer {
 // Asks in a message box over `window` whether to quit and lose the unsaved glyphs. The box
 // runs its own loop; a signal arriving meanwhile closes the box at once.
 Answer AskBeforeClosing(SDL_Window* window);
+
+// Shows `text` in an error box over `window` until it is dismissed or a signal arrives.
+void ShowError(SDL_Window* window, const char* title, const std::string& text);
 
 }  // namespace SdlHost::Ending

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
 // platform/sdl/main.cpp — runica [--font FILE --size WxH] [--show-errors]: the font
 // grabber in a window.
-#include <SDL.h>
-
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -64,8 +63,9 @@ std::string Quoted(const std::string& path) {
 }
 
 // The line that follows a run-time error on one of the data files the start-up reads: which
-// file, where it was looked for, and what to do. Empty for every other error.
-std::string DataFileHint(const Platform::RunResult& result) {
+// file, where it was looked for, and what to do. Empty for every other error. Started by
+// the launcher, it does not point to the launcher again.
+std::string DataFileHint(const Platform::RunResult& result, bool byLauncher) {
   if (!result.runtimeError) return {};
   const char* file = SameName(result.lastFileName, "SMALL.FON")      ? "SMALL.FON"
                      : SameName(result.lastFileName, "PALLETTE.COL") ? "PALLETTE.COL"
@@ -75,7 +75,8 @@ std::string DataFileHint(const Platform::RunResult& result) {
   const std::string folder = std::filesystem::current_path(ec).string();
   const std::string where = ec ? std::string("the folder Runica was started in") : folder;
   const std::string prepare = ec ? std::string("runica-prepare") : "runica-prepare " + Quoted(folder);
-  const std::string launch = " (or start runica-launch, which prepares ~/Runica and starts Runica there)";
+  const std::string launch =
+      byLauncher ? std::string() : " (or start runica-launch, which prepares ~/Runica and starts Runica there)";
   switch (result.exitCode) {
     case Platform::Dos::kFileNotFound:
     case Platform::Dos::kPathNotFound:
@@ -90,6 +91,27 @@ std::string DataFileHint(const Platform::RunResult& result) {
              prepare + "` for a fresh copy" + launch;
     default: return {};
   }
+}
+
+// `text` with its lines broken between words to at most `width` characters, for a box.
+std::string Wrapped(const std::string& text, std::size_t width) {
+  std::string out, line;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    const std::size_t end = std::min(text.find_first_of(" \n", start), text.size());
+    const std::string word = text.substr(start, end - start);
+    if (!line.empty() && line.size() + 1 + word.size() > width) {
+      out += line + "\n";
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+    if (end == text.size() || text[end] == '\n') {
+      out += line + (end == text.size() ? "" : "\n");
+      line.clear();
+    }
+    start = end + 1;
+  }
+  return out;
 }
 
 }  // namespace
@@ -132,16 +154,16 @@ int main(int argc, char** argv) {
   const Platform::RunResult result =
       fontPath.empty() ? Platform::RunProgram(host, Platform::Config{}, Runica5::Main)
                        : Platform::RunProgram(host, Platform::Config{}, [&font] { Runica5::MainWithFont(font); });
-  host.Close();
   if (result.runtimeError) {
-    const std::string hint = DataFileHint(result);
+    const std::string hint = DataFileHint(result, showErrors);
     std::fprintf(stderr, "%s\n", result.errorMessage.c_str());
     if (!hint.empty()) std::fprintf(stderr, "%s\n", hint.c_str());
     if (showErrors) {
-      const std::string text = result.errorMessage + (hint.empty() ? "" : "\n\n" + hint.substr(8));
-      SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Runica could not go on", text.c_str(), nullptr);
+      host.ShowError("Runica could not go on",
+                     result.errorMessage + (hint.empty() ? "" : "\n\n" + Wrapped(hint.substr(8), 72)));
     }
   }
+  host.Close();
   if (result.exitCode == 0) std::cout << ForTerminal(Platform::Console::Transcript()) << std::flush;
   return result.exitCode;
 }

@@ -85,6 +85,10 @@ void Host::Close() {
   Ending::ReleaseSignals();
 }
 
+void Host::ShowError(const char* title, const std::string& text) {
+  if (videoUp_) Ending::ShowError(video_.Window(), title, text);
+}
+
 void Host::MousePolled() { Poll(); }
 
 void Host::KeyTested() { Poll(); }

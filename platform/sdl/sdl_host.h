@@ -34,6 +34,9 @@ class Host final : public Platform::Host {
   // close asks in a message box first; without it (or while false) the window closes at
   // once. Signals never ask.
   void SetUnsavedQuery(std::function<bool()> unsaved) { unsaved_ = std::move(unsaved); }
+  // Shows `text` in an error box over the window until it is dismissed (or a signal
+  // arrives); for a failure the user must see, after the run and before Close.
+  void ShowError(const char* title, const std::string& text);
 
   void MousePolled() override;
   void KeyboardEmpty() override;
