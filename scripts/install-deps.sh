@@ -14,6 +14,11 @@ packages=(
   xvfb xauth xdotool x11-utils imagemagick openbox
   clang libclang-rt-dev
 )
+# Only the tests need these: the validators of the installed desktop entry and metainfo.
+test_packages=(
+  desktop-file-utils appstream
+)
+packages+=("${test_packages[@]}")
 
 missing=()
 for p in "${packages[@]}"; do
