@@ -24,10 +24,11 @@ build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRUNICA_WERROR=ON $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
-# The demo folder holds SMALL.FON, PALLETTE.COL and SAMPLE.CEL; the program reads them from
-# its current directory.
+# As the desktop entry does: runica-launch prepares ~/Runica (the data files from the build)
+# and starts the build's runica there, so fonts saved without a path outlive `make clean`.
+# A closed window, Ctrl+Break and a signal end it with 255: the end of a run, not a failure.
 run: build
-	cd $(BUILD)/demo && ../runica
+	@RUNICA_DATA=$(CURDIR)/$(BUILD)/demo $(CURDIR)/$(BUILD)/runica-launch; rc=$$?; [ $$rc -eq 0 ] || [ $$rc -eq 255 ] || exit $$rc
 
 test: deps-tests test-release test-asan test-fuzz
 

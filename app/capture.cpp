@@ -80,6 +80,7 @@ void AddLetter(char ch, std::int16_t x, std::int16_t y) {
     for (int i = 1; i <= XSize; ++i) {
       for (int j = 1; j <= Ysize; ++j) cell[i - 1][j - 1] = Picture(x + i, y + j);
     }
+    GlyphsUnsaved = true;
     WriteText(50, 180, "LETTER ADDED TO FONT", VGA);
     Beep();
     Speaker::Delay(1500);

@@ -106,6 +106,7 @@ void ClearFont() {
   if (ch3 == 'Y') {
     WriteText(20, 2, "CLEARING FONT ...", VGA);
     *Sp = Woggle{};
+    GlyphsUnsaved = false;
     Beep();
   }
   Vidro2::flip(Vaddr, VGA);
@@ -122,6 +123,7 @@ void Save_the_font() {
   }
   const int status = WriteFontFile(name);
   if (status == 0) {
+    GlyphsUnsaved = false;
     WriteText(5, 100, "FILE HAS BEEN WRITTEN TO DISK", VGA);
   } else {
     WriteText(5, 100, "FILE NOT WRITTEN", VGA);

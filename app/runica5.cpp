@@ -32,6 +32,7 @@ std::int16_t x = 0, y = 0, ox = 0, oy = 0;
 std::array<std::uint8_t, 5> old{};
 std::string PallFile;
 Woggle* Sp = nullptr;
+bool GlyphsUnsaved = false;
 
 namespace {
 
@@ -86,6 +87,7 @@ void StartUp() {
   old = {};
   PallFile.clear();
   Sp = nullptr;
+  GlyphsUnsaved = false;
 
   NewRat::Init();
   NTypes::Init();

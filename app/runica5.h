@@ -22,6 +22,9 @@ extern std::int16_t x, y, ox, oy;          // the menus' cross cursor
 extern std::array<std::uint8_t, 5> old;    // display pixels under the cross, [0] is old[1]
 extern std::string PallFile;
 extern Woggle* Sp;
+// A glyph has been stored (Y) since the last successful SAVE, CLEAR or start-up: what the
+// hosts ask before a closed window ends the program. The program itself never reads it.
+extern bool GlyphsUnsaved;
 
 // Glyph store cell of character `c`.
 inline SpType& Cell(char c) { return (*Sp)[static_cast<unsigned char>(c) - kFirstChar]; }

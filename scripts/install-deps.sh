@@ -26,6 +26,11 @@ run_packages=(
   libimagequant-dev
   console-data          # the VGA font of the text screen
 )
+# Only the tests need these: the validators of the installed desktop entry and metainfo.
+test_packages=(
+  desktop-file-utils appstream
+)
+packages+=("${test_packages[@]}")
 
 # Only for make test, make bench, make soak and make docs. One package a line.
 test_packages=(

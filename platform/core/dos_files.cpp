@@ -60,6 +60,8 @@ struct OpenFile {
 std::vector<OpenFile> openFiles;
 int lastId = 0;
 
+std::string lastFileName;   // see LastFileName
+
 // ---- failures -------------------------------------------------------------------------
 
 void Fail(int code, const std::source_location& where) {
@@ -534,6 +536,7 @@ void Reset() {
   status = 0;
   writeBudget = -1;
   DosError = 0;
+  lastFileName.clear();
 }
 
 void SetHostRoot(std::string_view root) {
@@ -552,6 +555,8 @@ int IOResult() {
   return code;
 }
 
+const std::string& LastFileName() { return lastFileName; }
+
 void InjectWriteFailureAfter(long long bytes) { writeBudget = bytes < 0 ? -1 : bytes; }
 
 // ---- files ----------------------------------------------------------------------------
@@ -559,6 +564,7 @@ void InjectWriteFailureAfter(long long bytes) { writeBudget = bytes < 0 ? -1 : b
 void Assign(File& f, std::string_view name) { f.name = std::string(name); }
 
 void Reset(File& f, std::uint16_t recSize, Access access, std::source_location where) {
+  lastFileName = f.name;
   if (Blocked(where) || !CloseBeforeOpen(f, where)) return;
   const Target t = Locate(f.name);
   if (t.error != 0) return Fail(t.error, where);
@@ -637,6 +643,7 @@ void Rewrite(File& f, std::uint16_t recSize, std::source_location where) {
 
 void BlockRead(File& f, std::span<std::uint8_t> buffer, std::uint16_t count, std::uint16_t* result,
                std::source_location where) {
+  lastFileName = f.name;
   if (result != nullptr) *result = 0;
   if (Blocked(where)) return;
   const int fd = Descriptor(f);

@@ -117,6 +117,10 @@ extern int DosError;   // status of the last FindFirst or FindNext: 0, 18, 3, ..
 void FindFirst(std::string_view pattern, std::uint8_t attr, SearchRec& s);
 void FindNext(SearchRec& s);
 
+// The DOS name, as assigned, of the file the last open (Reset) or read was for; empty after
+// Reset(). A run-time error that such an operation raised concerns this file.
+const std::string& LastFileName();
+
 // Test support: make host writes fail (as a full disk does) once `bytes` more bytes have
 // been written; a negative value turns the failure off.
 void InjectWriteFailureAfter(long long bytes);

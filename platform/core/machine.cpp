@@ -48,6 +48,7 @@ RunResult RunProgram(Host& host, const Config& config, const std::function<void(
     current = previous;
     throw;
   }
+  result.lastFileName = Dos::LastFileName();
   Dos::Reset();  // no file stays open past the end of a run
   result.runtimeError = Runtime::EndedByRunError();
   result.errorMessage = Runtime::ErrorMessage();

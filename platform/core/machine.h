@@ -27,6 +27,7 @@ struct RunResult {
   int exitCode = 0;
   bool runtimeError = false;   // ended through the run-time error path
   std::string errorMessage;    // "Runtime error N at SSSS:OOOO." when it did
+  std::string lastFileName;    // the DOS name of the file last opened or read (Dos::LastFileName)
 };
 
 // Resets the machine, runs `program` on `host` until it ends (Halt, RunError, or return,

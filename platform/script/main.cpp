@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // platform/script/main.cpp — runica-script SCRIPT [--shots DIR] [--log FILE] [--no-mouse]
-// [--mono] [--heap BYTES]: Runica on the scripted, headless PC.
+// [--mono] [--heap BYTES] [--font FILE --size WxH]: Runica on the scripted, headless PC.
 #include <charconv>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/runica5.h"
+#include "app/saved_font.h"
 #include "platform/core/console.h"
 #include "platform/core/stop_signals.h"
 #include "platform/script/script_host.h"
@@ -19,7 +20,8 @@ namespace {
 constexpr std::size_t kLargestHeap = 655360;
 
 int Usage() {
-  std::cerr << "usage: runica-script SCRIPT [--shots DIR] [--log FILE] [--no-mouse] [--mono] [--heap BYTES]\n";
+  std::cerr << "usage: runica-script SCRIPT [--shots DIR] [--log FILE] [--no-mouse] [--mono] [--heap BYTES]"
+               " [--font FILE --size WxH]\n";
   return 2;
 }
 
@@ -30,6 +32,7 @@ int main(int argc, char** argv) {
   Platform::StopSignals::Install();
   ScriptHost::Options options;
   std::string scriptPath;
+  std::string fontPath, fontSize;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--shots" && i + 1 < argc) {
@@ -52,13 +55,25 @@ int main(int argc, char** argv) {
         return 2;
       }
       options.config.heapBytes = bytes;
+    } else if (arg == "--font" && i + 1 < argc) {
+      fontPath = argv[++i];
+    } else if (arg == "--size" && i + 1 < argc) {
+      fontSize = argv[++i];
     } else if (scriptPath.empty() && !arg.empty() && arg[0] != '-') {
       scriptPath = arg;
     } else {
       return Usage();
     }
   }
-  if (scriptPath.empty()) return Usage();
+  if (scriptPath.empty() || fontPath.empty() != fontSize.empty()) return Usage();
+  Runica5::SavedFont font;
+  if (!fontPath.empty()) {
+    std::string error;
+    if (!Runica5::ReadSavedFont(fontPath, fontSize, font, error)) {
+      std::cerr << "runica-script: " << error << '\n';
+      return 2;
+    }
+  }
 
   // A script file is read twice, checked whole and then run as it is read, so that a
   // script of any length runs in little memory; what is not a regular file (a pipe) can be
@@ -85,7 +100,9 @@ int main(int argc, char** argv) {
   script.clear();
   script.seekg(0);
   ScriptHost::ScriptSteps steps(script);
-  const ScriptHost::Outcome outcome = ScriptHost::Run(steps, options, Runica5::Main);
+  const ScriptHost::Outcome outcome =
+      fontPath.empty() ? ScriptHost::Run(steps, options, Runica5::Main)
+                       : ScriptHost::Run(steps, options, [&font] { Runica5::MainWithFont(font); });
   if (!outcome.errorMessage.empty()) std::cerr << outcome.errorMessage << '\n';
   if (outcome.scriptEnded) std::cerr << "script ended\n";
   if (outcome.exitCode == 0) std::cout << Platform::Console::Transcript();

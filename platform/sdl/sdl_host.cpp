@@ -9,6 +9,8 @@
 
 #include "platform/core/keyboard.h"
 #include "platform/core/runtime.h"
+#include "platform/core/stop_signals.h"
+#include "platform/sdl/ending.h"
 
 namespace SdlHost {
 namespace {
@@ -30,6 +32,12 @@ bool Host::Open(std::string& error) {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Runica");
+  // The ending signals are caught here, not turned by SDL into the quit event, and closing
+  // the window is not a quit event either: a signal must end the program even while the
+  // close question is open, and only the window's close asks that question.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  Platform::StopSignals::Install();
   // Unless the user names a video driver, only a real display will do: SDL would otherwise
   // fall back to an off-screen window that nobody can see.
   if (std::getenv("SDL_VIDEODRIVER") == nullptr) {
@@ -75,6 +83,10 @@ void Host::Close() {
     videoUp_ = false;
   }
   trace_.Close();
+}
+
+void Host::ShowError(const char* title, const std::string& text) {
+  if (videoUp_) Ending::ShowError(video_.Window(), title, text);
 }
 
 void Host::MousePolled() { Poll(); }
@@ -140,8 +152,29 @@ bool Host::Pump(std::uint32_t waitMs) {
     Handle(e);
     any = true;
   }
-  if (quitRequested_) Platform::Runtime::Halt(255);
+  if (closeRequested_ && !quitRequested_) CloseRequested();
+  if (quitRequested_ || Ending::SignalArrived()) Platform::Runtime::Halt(255);
   return any;
+}
+
+void Host::CloseRequested() {
+  closeRequested_ = false;
+  if (!unsaved_ || !unsaved_()) {
+    quitRequested_ = true;
+    return;
+  }
+  switch (Ending::AskBeforeClosing(video_.Window())) {
+    case Ending::Answer::Quit:
+    case Ending::Answer::Signal: quitRequested_ = true; break;
+    case Ending::Answer::Stay: break;
+    case Ending::Answer::Failed:
+      std::fprintf(stderr, "runica: the window stays open: glyphs are unsaved and no question could be shown (%s);"
+                           " SAVE them, or end with QUIT\n", SDL_GetError());
+      break;
+  }
+  // Whatever the box covered is drawn again, and the program gets its busy polls.
+  video_.Invalidate();
+  busy_ = true;
 }
 
 void Host::Handle(const SDL_Event& e) {
@@ -152,7 +185,7 @@ void Host::Handle(const SDL_Event& e) {
       break;
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
-        case SDL_WINDOWEVENT_CLOSE: quitRequested_ = true; break;
+        case SDL_WINDOWEVENT_CLOSE: closeRequested_ = true; break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_RESTORED:

@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/core/host.h"
@@ -28,6 +29,14 @@ class Host final : public Platform::Host {
   // user in `error`, when there is no display to open a window on.
   bool Open(std::string& error);
   void Close();
+
+  // Whether glyphs are unsaved: asked when the window is closed. While it answers true the
+  // close asks in a message box first; without it (or while false) the window closes at
+  // once. Signals never ask.
+  void SetUnsavedQuery(std::function<bool()> unsaved) { unsaved_ = std::move(unsaved); }
+  // Shows `text` in an error box over the window until it is dismissed (or a signal
+  // arrives); for a failure the user must see, after the run and before Close.
+  void ShowError(const char* title, const std::string& text);
 
   void MousePolled() override;
   void KeyboardEmpty() override;
@@ -59,6 +68,13 @@ class Host final : public Platform::Host {
   bool busy_ = true;
   int quietPolls_ = 0;
   bool quitRequested_ = false;
+  // The window was closed (its close button, Alt+F4): ends the program once it is clear
+  // that nothing unsaved is lost.
+  bool closeRequested_ = false;
+  std::function<bool()> unsaved_;
+
+  // A closed window: ends the program at once, or after the close question.
+  void CloseRequested();
 };
 
 }  // namespace SdlHost

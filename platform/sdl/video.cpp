@@ -26,8 +26,8 @@ Video::~Video() { Close(); }
 bool Video::Open(std::string& error) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-  window_ = SDL_CreateWindow("Runica", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kDefaultWidth,
-                             kDefaultHeight, SDL_WINDOW_RESIZABLE);
+  window_ = SDL_CreateWindow("Runica — click the top strip for the menu", SDL_WINDOWPOS_CENTERED,
+                             SDL_WINDOWPOS_CENTERED, kDefaultWidth, kDefaultHeight, SDL_WINDOW_RESIZABLE);
   if (window_ == nullptr) return false;
   SDL_SetWindowMinimumSize(window_, 320, 240);
   renderer_ = SDL_CreateRenderer(window_, -1, 0);

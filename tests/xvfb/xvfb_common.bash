@@ -149,7 +149,7 @@ launch_runica() {
   RUNICA_PID=$!
   WINDOW=
   for i in $(seq 100); do
-    WINDOW=$(xdotool search --onlyvisible --name '^Runica$' 2>/dev/null | head -n 1)
+    WINDOW=$(xdotool search --onlyvisible --name '^Runica' 2>/dev/null | head -n 1)
     [ -n "$WINDOW" ] && return 0
     kill -0 "$RUNICA_PID" 2>/dev/null || break
     sleep 0.1

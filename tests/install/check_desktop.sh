@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# The desktop start as cmake --install puts it in place: the desktop entry passes
+# desktop-file-validate with no error or warning, the AppStream metainfo passes
+# appstreamcli validate, and the launcher the entry runs, from an empty home, prepares
+# ~/Runica and starts runica there, which a SIGTERM then ends with exit code 255.
+# Exit code 77 (skipped) when a validator is not installed.
+set -euo pipefail
+build=$1
+for tool in desktop-file-validate appstreamcli; do
+  command -v "$tool" >/dev/null || { echo "SKIPPED: $tool is not installed"; exit 77; }
+done
+prefix=$(mktemp -d)
+runica_pid=
+cleanup() {
+  [ -n "$runica_pid" ] && kill -KILL "$runica_pid" 2>/dev/null
+  rm -rf "$prefix"
+}
+trap cleanup EXIT
+cmake --install "$build" --prefix "$prefix" >/dev/null
+fail() { echo "FAILED: $*"; exit 1; }
+
+entry=$(ls "$prefix"/share/applications/*.desktop)
+[ "$(echo "$entry" | wc -l)" = 1 ] || fail "more than one desktop entry: $entry"
+id=$(basename "$entry" .desktop)
+report=$(desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate: $report"
+if grep -E 'error:|warning:' <<<"$report"; then fail "desktop-file-validate found faults"; fi
+grep -qx 'Exec=runica-launch' "$entry" || fail "the entry does not run runica-launch: $(grep Exec "$entry")"
+
+metainfo="$prefix/share/metainfo/$id.metainfo.xml"
+[ -f "$metainfo" ] || fail "no metainfo named after the desktop entry ($id.metainfo.xml)"
+report=$(appstreamcli validate --no-net "$metainfo" 2>&1) || fail "appstreamcli validate: $report"
+grep -q "<id>$id</id>" "$metainfo" || fail "the metainfo's id is not $id"
+grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" || fail "the metainfo launches no $id.desktop"
+
+# The launcher from an empty home, on SDL's off-screen video driver.
+home="$prefix/empty home"
+mkdir "$home"
+HOME="$home" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$prefix/bin/runica-launch" \
+  >"$prefix/launch.out" 2>"$prefix/launch.err" &
+runica_pid=$!
+folder="$home/Runica"
+for _ in $(seq 100); do
+  [ "$(readlink "/proc/$runica_pid/cwd" 2>/dev/null)" = "$folder" ] && break
+  kill -0 "$runica_pid" 2>/dev/null || fail "the launcher ended: $(cat "$prefix/launch.err")"
+  sleep 0.1
+done
+[ "$(readlink "/proc/$runica_pid/cwd")" = "$folder" ] || fail "runica does not run in $folder"
+tr '\0' ' ' <"/proc/$runica_pid/cmdline" | grep -q -- 'bin/runica --show-errors' ||
+  fail "the launcher started $(tr '\0' ' ' <"/proc/$runica_pid/cmdline")"
+for f in SMALL.FON PALLETTE.COL SAMPLE.CEL; do
+  cmp -s "$folder/$f" "$prefix/share/runica/$f" || fail "$f was not put in $folder"
+done
+sleep 0.5
+kill -TERM "$runica_pid"
+rc=0
+wait "$runica_pid" || rc=$?
+runica_pid=
+[ "$rc" = 255 ] || fail "SIGTERM ended runica with $rc: $(cat "$prefix/launch.err")"
+! grep -q 'Runtime error' "$prefix/launch.err" || fail "$(cat "$prefix/launch.err")"
+
+# Its options go to runica, which reads a font path relative to ~/Runica.
+printf 'mine' >"$folder/MINE"
+rc=0
+out=$(HOME="$home" "$prefix/bin/runica-launch" --font MINE --size 10x10 2>&1) || rc=$?
+[ "$rc" = 2 ] && [[ $out == *"runica: MINE: 4 bytes"* ]] || fail "runica-launch --font MINE gave $rc: $out"
+[ "$(cat "$folder/MINE")" = mine ] || fail "a second launch changed the folder"
+echo "desktop: ok"
