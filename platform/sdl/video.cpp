@@ -145,7 +145,7 @@ void Video::ToggleScale() {
 std::uint32_t Video::NextWait(std::uint32_t longest) const {
   std::uint64_t wait = longest;
   const std::uint64_t nowUs = FrameTrace::NowUs();
-  if (nowUs < nextFrameAtUs_) wait = std::min<std::uint64_t>(wait, (nextFrameAtUs_ - nowUs + 999) / 1000);
+  if (heldBack_ && nowUs < nextFrameAtUs_) wait = std::min<std::uint64_t>(wait, (nextFrameAtUs_ - nowUs + 999) / 1000);
   if (!Display::InGraphicsMode()) {
     const std::uint64_t now = SDL_GetTicks64();
     if (shown_.Blinking()) wait = std::min(wait, kBlinkTurnMs - now % kBlinkTurnMs + 1);
@@ -159,7 +159,11 @@ bool Video::PresentIfChanged() {
   // However fast input arrives, one frame a display refresh; NextWait wakes the host for
   // the next one, so that the last change is shown at most a refresh late.
   const std::uint64_t nowUs = FrameTrace::NowUs();
-  if (nowUs < nextFrameAtUs_) return false;
+  if (nowUs < nextFrameAtUs_) {
+    heldBack_ = true;
+    return false;
+  }
+  heldBack_ = false;
   const std::uint64_t now = SDL_GetTicks64();
   const bool blinkOn = (now / kBlinkTurnMs) % 2 == 0;
   const bool cursorOn = (now / kCursorTurnMs) % 2 == 0;

@@ -43,7 +43,7 @@ class Video {
   // less than a display refresh ago; true when it showed a frame.
   bool PresentIfChanged();
   // How long a wait may last, at most `longest`: until the text blink or cursor next turns
-  // or, after a frame, until the next frame may be shown.
+  // or, when a look for a frame came too soon after the last, until the next is due.
   std::uint32_t NextWait(std::uint32_t longest) const;
 
  private:
@@ -76,6 +76,8 @@ class Video {
   std::vector<SDL_Rect> drawn_;
   std::uint64_t frameUs_ = 1000000 / 60;
   std::uint64_t nextFrameAtUs_ = 0;
+  // The program looked for a frame before the next one was due: wake for it when it is.
+  bool heldBack_ = false;
 };
 
 }  // namespace SdlHost
