@@ -9,7 +9,7 @@ packages=(
   cmake make g++ pkg-config
   libsdl2-dev libsdl2-image-dev zlib1g-dev
   libimagequant-dev kbd xfonts-utils
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev
   console-data
   xvfb xauth xdotool x11-utils imagemagick openbox
   clang libclang-rt-dev
