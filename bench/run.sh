@@ -164,11 +164,12 @@ screen_of() { echo "$((PIC_X + (2 * $1 + 1) * PIC_W / 640)) $((PIC_Y + (2 * $2 +
 # The screen position that points the mouse driver at display pixel (x, y).
 pointer_of() { echo "$((PIC_X + $(middle_of $((2 * $1)) "$PIC_W" 640))) $((PIC_Y + $(middle_of "$2" "$PIC_H" 200)))"; }
 
-# Frames the trace holds so far.
-frames_traced() { grep -vc '^#' "$RUNICA_TRACE_FRAMES"; }
+# Frames the trace holds so far (0 without one).
+frames_traced() { [ -n "${RUNICA_TRACE_FRAMES:-}" ] && grep -vc '^#' "$RUNICA_TRACE_FRAMES" || echo 0; }
 
 # Moves the pointer `rate` times a second for `seconds` over the picture, in one xdotool
-# process, and prints CPU and frames a second over that time.
+# process, and prints the rate reached with runica's CPU (without a trace) or its frames a
+# second (with one) over that time.
 motion_at() {
   local rate=$1 seconds=$2 label=$3 n i args=() gap cpu0 cpu1 f0 f1 t0 t1
   n=$((rate * seconds))
@@ -184,16 +185,17 @@ motion_at() {
   t1=$(now_us)
   cpu1=$(cpu_ns)
   f1=$(frames_traced)
-  awk -v n="$n" -v ns=$((cpu1 - cpu0)) -v us=$((t1 - t0)) -v f=$((f1 - f0)) -v what="$label" 'BEGIN {
-    printf "  %-30s %5.0f events/s sent: %6.2f%% of one core, %5.1f frames/s\n", what, n * 1e6 / us, ns / 10 / us, f * 1e6 / us }'
+  if [ -n "${RUNICA_TRACE_FRAMES:-}" ]; then
+    awk -v n="$n" -v us=$((t1 - t0)) -v f=$((f1 - f0)) -v what="$label" 'BEGIN {
+      printf "  %-22s %5.0f events/s sent: %5.1f frames/s\n", what, n * 1e6 / us, f * 1e6 / us }'
+  else
+    awk -v n="$n" -v ns=$((cpu1 - cpu0)) -v us=$((t1 - t0)) -v what="$label" 'BEGIN {
+      printf "  %-22s %5.0f events/s sent: %6.2f%% of one core\n", what, n * 1e6 / us, ns / 10 / us }'
+  fi
 }
 
-# Idle CPU over `seconds`, with the frames a second the trace counted.
-idle_at() {
-  local seconds=$1 what=$2 f0 f1
-  f0=$(frames_traced)
-  printf '  %s, %s frames/s\n' "$(idle_cpu "$seconds" "$what")" "$(awk -v f="$(($(frames_traced) - f0))" -v s="$seconds" 'BEGIN { printf "%.1f", f / s }')"
-}
+# Idle CPU over `seconds`, indented.
+idle_at() { echo "  $(idle_cpu "$@")"; }
 
 # Start-ups of `count`, from exec to the first frame of the capture box, through `present`.
 startups() {
@@ -220,17 +222,17 @@ start_runica_timed() {
 window_from_outside() {
   echo "-- 3. The real window measured from outside the program (Xvfb, 960x720 window)"
   echo
-  export RUNICA_TRACE_FRAMES="$WORK/outside.trace"
-  unset RUNICA_PRESENT
+  # CPU is measured without the frame trace, whose X round trip a frame would count too.
+  unset RUNICA_PRESENT RUNICA_TRACE_FRAMES
   start_runica "$RUNICA" "$DEMO"
   find_picture
   point_at 160 100
   sleep 1
-  echo "Pointer moving over the capture loop, 10 s at each rate (window surface):"
+  echo "Pointer moving over the capture loop, 10 s at each rate, CPU (window surface):"
   motion_at 30 10 "30 events a second"
   motion_at 100 10 "100 events a second"
   motion_at 200 10 "200 events a second"
-  echo " (goal: under 3% at 100 events a second; frames at most the display's 60 a second)"
+  echo " (goal: under 3% of a core at 100 events a second)"
   echo
 
   if [ -x "$PROBE" ]; then
@@ -238,7 +240,6 @@ window_from_outside() {
     point_at 60 70
     sleep 0.5
     p1=$(pointer_of 60 70) w1=$(screen_of 65 70) p2=$(pointer_of 200 120) w2=$(screen_of 205 120)
-    # shellcheck disable=SC2086
     echo "XTEST event to changed pixels (goal: within one display frame, 16.7 ms):"
     # shellcheck disable=SC2086
     echo "  pointer moves (200, 40 ms apart): $("$PROBE" pointer 200 40 $p1 $w1 $p2 $w2 | awk '$1 >= 0' | summary_ms)"
@@ -269,17 +270,31 @@ window_from_outside() {
   wait_runica 10
   echo
 
-  local motion_renderer
-  export RUNICA_PRESENT=renderer RUNICA_TRACE_FRAMES="$WORK/renderer.trace"
+  export RUNICA_TRACE_FRAMES="$WORK/motion.trace"
   start_runica "$RUNICA" "$DEMO"
   find_picture
   point_at 160 100
   sleep 1
-  echo "The same through SDL's renderer (RUNICA_PRESENT=renderer; OpenGL on Mesa's software rasteriser here):"
+  echo "Frames shown while the pointer moves, 5 s at each rate (from the frame trace):"
+  motion_at 30 5 "30 events a second"
+  motion_at 100 5 "100 events a second"
+  motion_at 200 5 "200 events a second"
+  echo " (goal: at most the display's refresh, 60 a second under Xvfb)"
+  kill -TERM "$RUNICA_PID"
+  wait_runica 10
+  unset RUNICA_TRACE_FRAMES
+  echo
+
+  export RUNICA_PRESENT=renderer
+  start_runica "$RUNICA" "$DEMO"
+  find_picture
+  point_at 160 100
+  sleep 1
+  echo "The same frames through SDL's renderer (RUNICA_PRESENT=renderer; OpenGL on Mesa's software rasteriser here):"
   motion_at 100 10 "100 events a second"
   kill -TERM "$RUNICA_PID"
   wait_runica 10
-  unset RUNICA_PRESENT RUNICA_TRACE_FRAMES
+  unset RUNICA_PRESENT
   echo
 
   echo "Start-up, exec to the first frame of the capture box (5 starts each; goal: under 100 ms):"
