@@ -193,7 +193,10 @@ bool Video::OutputSize(int& w, int& h) {
 void Video::Present(bool whole, bool blinkOn, bool cursorOn) {
   const std::uint64_t start = FrameTrace::NowUs();
   int w = 0, h = 0;
-  if (!OutputSize(w, h)) return;
+  if (!OutputSize(w, h)) {
+    shown_.Forget();  // nothing was drawn: the next frame is drawn whole
+    return;
+  }
   const int screenW = Display::InGraphicsMode() ? ScreenImage::kGraphicsWidth : ScreenImage::kTextWidth;
   const int screenH = Display::InGraphicsMode() ? ScreenImage::kGraphicsHeight : ScreenImage::kTextHeight;
   if (w != frameW_ || h != frameH_ || !scaler_.Matches(scale_, screenW, screenH, w, h) ||
