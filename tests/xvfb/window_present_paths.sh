@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The real window under Xvfb shows the same pixels through both present paths (the X11
-# window surface and the renderer, RUNICA_PRESENT), in sharp scaling and in integer scaling;
-# Alt+F11 switches to integer scaling, where every display pixel is an exact 3x3 block in the
-# 960x720 window, as RUNICA_SCALE=integer starts it.
+# window surface and the renderer, RUNICA_PRESENT), in sharp scaling and in integer scaling,
+# of mode 13h and of the text screen; Alt+F11 switches to integer scaling, where every
+# display pixel is an exact 3x3 block in the 960x720 window and every text pixel one window
+# pixel, as RUNICA_SCALE=integer starts it.
 # Usage: window_present_paths.sh RUNICA DEMO_FOLDER
 set -u
 RUNICA=$(realpath "$1")
@@ -14,6 +15,12 @@ need_tools Xvfb xdotool import od cmp
 # The window's own pixels as raw RGB in $WORK/NAME.rgb.
 window_shot() {
   import -window "$WINDOW" -depth 8 "rgb:$WORK/$1.rgb" 2>/dev/null || fail "import could not take a shot of the window"
+}
+
+# The window's place on the screen in X, Y.
+window_geometry_now() {
+  local WIDTH HEIGHT
+  window_geometry
 }
 
 # Integer scaling of mode 13h in a 960x720 window: 3x3 blocks, a 960x600 picture 60 rows
@@ -55,13 +62,31 @@ for path in surface renderer; do
   expect_integer_box "the box in integer scaling after Alt+F11 ($path)"
   sleep 0.3
   window_shot "integer-$path"
+
+  # The browser's list (no cursor blinks there), sharp, then integer: one window pixel a
+  # pixel, the 720x400 screen centred in the 960x720 window.
+  press alt+F11
+  find_picture
+  choose 20 13
+  expect_text 10 "the drive prompt ($path)" "1 1 2 0 $GREY"
+  press Return
+  expect_text 10 "the browser ($path)" "1 1 0 0 $TEXT_BLUE" "20 3 0 0 $TEXT_GREEN"
+  sleep 0.3
+  window_shot "text-sharp-$path"
+  press alt+F11
+  window_geometry_now
+  expect_screen screen_colour 2 5 "the browser in integer scaling ($path)" "$((X + 120)) $((Y + 160)) $TEXT_BLUE" \
+    "$((X + 119)) $((Y + 160)) $BLACK" "$((X + 120)) $((Y + 159)) $BLACK" "$((X + 839)) $((Y + 559)) $TEXT_BLUE" \
+    "$((X + 840)) $((Y + 559)) $BLACK" "$((X + 839)) $((Y + 560)) $BLACK"
+  sleep 0.3
+  window_shot "text-integer-$path"
   kill -TERM "$RUNICA_PID"
   wait_runica 10
 done
-cmp -s "$WORK/sharp-surface.rgb" "$WORK/sharp-renderer.rgb" ||
-  fail "the surface and the renderer show different pixels in sharp scaling"
-cmp -s "$WORK/integer-surface.rgb" "$WORK/integer-renderer.rgb" ||
-  fail "the surface and the renderer show different pixels in integer scaling"
+for shot in sharp integer text-sharp text-integer; do
+  cmp -s "$WORK/$shot-surface.rgb" "$WORK/$shot-renderer.rgb" ||
+    fail "the surface and the renderer show different pixels ($shot)"
+done
 
 # RUNICA_SCALE=integer starts in integer scaling, and the pointer maps onto its picture.
 unset RUNICA_PRESENT
