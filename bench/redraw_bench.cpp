@@ -2,9 +2,9 @@
 // bench/redraw_bench.cpp — what the program and the host do for one frame, beside the limit
 // set by memory bandwidth, a plain 64000-byte copy: a capture-loop redraw (the display
 // rebuilt from the virtual screen, the box outlined, the size readout lettered), a menu
-// cursor move, and a whole-screen present (the display through the colour table into RGBA
-// pixels, then scaled with crisp pixels into a 960x720 window picture).
-#include <SDL.h>
+// cursor move, the display through the colour table into RGBA pixels, and the SDL host's
+// frames up to the window's pixels: whole screens scaled into a 960x720 frame, a capture
+// pass's changed parts, the text cursor's cell.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -20,6 +20,8 @@
 #include "app/runica5.h"
 #include "platform/core/display.h"
 #include "platform/core/machine.h"
+#include "platform/screen/scaler.h"
+#include "platform/screen/screen_changes.h"
 #include "platform/screen/screen_image.h"
 #include "vga/vidro2.h"
 
@@ -79,34 +81,81 @@ void BM_IndexedToRgba(benchmark::State& state) {
   }
 }
 
-// The host's present, up to the pixels of the window: the frame through the colour table,
-// into a streaming texture, scaled to the window with nearest-pixel sampling. SDL's
-// software renderer draws into memory here; what a window system adds is measured in the
-// real window (bench/run.sh).
-void BM_WholeScreenPresent(benchmark::State& state) {
-  SDL_Surface* window = SDL_CreateRGBSurfaceWithFormat(0, 960, 720, 32, SDL_PIXELFORMAT_ARGB8888);
-  SDL_Renderer* renderer = window != nullptr ? SDL_CreateSoftwareRenderer(window) : nullptr;
-  SDL_Texture* texture = renderer != nullptr ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
-                                                                 SDL_TEXTUREACCESS_STREAMING, 320, 200)
-                                             : nullptr;
-  if (texture == nullptr) {
-    state.SkipWithError(SDL_GetError());
-  } else {
-    SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
-    Platform::ScreenImage::Image image;
-    const SDL_Rect target{0, 0, 960, 720};
-    for (auto _ : state) {
-      Platform::ScreenImage::Render(image);
-      SDL_UpdateTexture(texture, nullptr, image.pixels.data(), image.width * 4);
-      SDL_RenderClear(renderer);
-      SDL_RenderCopy(renderer, texture, nullptr, &target);
-      SDL_RenderPresent(renderer);
-      benchmark::DoNotOptimize(window->pixels);
+// The SDL host's frame up to the window's pixels, with the present itself left out (the
+// real window is measured in bench/run.sh): the screen through the colour table or the
+// text font into RGBA, scaled by the sharp table into a 960x720 frame.
+struct Frame {
+  Platform::ScreenImage::Image image;
+  Platform::Scaler::Scaler scaler;
+  Platform::ScreenChanges::Shown shown;
+  std::vector<Platform::Scaler::Rect> parts;
+  std::vector<std::uint32_t> window = std::vector<std::uint32_t>(960 * 720);
+  // Draws what changed since the last call; the whole screen the first time.
+  void Update(bool blinkOn, bool cursorOn) {
+    bool whole = false;
+    if (!shown.Take(blinkOn, cursorOn, parts, whole)) return;
+    if (whole || image.pixels.empty()) {
+      Platform::ScreenImage::Render(image, blinkOn, cursorOn);
+      scaler.Set(Platform::Scaler::Scale::kSharp, image.width, image.height, 960, 720);
+      scaler.Draw(image.pixels, {0, 0, image.width, image.height}, window, 960);
+      return;
+    }
+    for (const auto& r : parts) {
+      Platform::ScreenImage::RenderPart(image, r.x, r.y, r.w, r.h, blinkOn, cursorOn);
+      scaler.Draw(image.pixels, r, window, 960);
     }
   }
-  if (texture != nullptr) SDL_DestroyTexture(texture);
-  if (renderer != nullptr) SDL_DestroyRenderer(renderer);
-  if (window != nullptr) SDL_FreeSurface(window);
+};
+
+// The whole 320x200 screen, as after a mode set or a resize.
+void BM_WholeGraphicsFrame(benchmark::State& state) {
+  Frame frame;
+  for (auto _ : state) {
+    frame.shown.Forget();
+    frame.Update(true, true);
+    benchmark::DoNotOptimize(frame.window.data());
+  }
+}
+
+// The whole 720x400 text screen.
+void BM_WholeTextFrame(benchmark::State& state) {
+  Platform::Display::SetVideoMode(3);
+  Frame frame;
+  for (auto _ : state) {
+    frame.shown.Forget();
+    frame.Update(true, true);
+    benchmark::DoNotOptimize(frame.window.data());
+  }
+  Platform::Display::SetVideoMode(0x13);
+  Vidro2::flip(Vidro2::Vaddr, Vidro2::VGA);
+}
+
+// A capture-loop pass after a pointer move: the redraw, then only its changed parts.
+void BM_CaptureFrame(benchmark::State& state) {
+  Frame frame;
+  frame.Update(true, true);
+  std::int16_t x = 0;
+  for (auto _ : state) {
+    Runica5::Drawbox(x, 50);
+    x = static_cast<std::int16_t>(x >= 300 ? 0 : x + 7);
+    frame.Update(true, true);
+    benchmark::DoNotOptimize(frame.window.data());
+  }
+}
+
+// The text cursor's turn at the drive prompt: one cell.
+void BM_CursorFrame(benchmark::State& state) {
+  Platform::Display::SetVideoMode(3);
+  Frame frame;
+  frame.Update(true, true);
+  bool on = false;
+  for (auto _ : state) {
+    frame.Update(true, on);
+    on = !on;
+    benchmark::DoNotOptimize(frame.window.data());
+  }
+  Platform::Display::SetVideoMode(0x13);
+  Vidro2::flip(Vidro2::Vaddr, Vidro2::VGA);
 }
 
 // Keeps each benchmark's time per iteration for the closing ratios.
@@ -134,7 +183,10 @@ BENCHMARK(BM_Memcpy64000);
 BENCHMARK(BM_CaptureRedraw);
 BENCHMARK(BM_MenuCursorMove);
 BENCHMARK(BM_IndexedToRgba);
-BENCHMARK(BM_WholeScreenPresent);
+BENCHMARK(BM_WholeGraphicsFrame);
+BENCHMARK(BM_WholeTextFrame);
+BENCHMARK(BM_CaptureFrame);
+BENCHMARK(BM_CursorFrame);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
@@ -165,7 +217,10 @@ int main(int argc, char** argv) {
       {"BM_CaptureRedraw", "capture-loop redraw"},
       {"BM_MenuCursorMove", "menu cursor move"},
       {"BM_IndexedToRgba", "frame through the colour table to RGBA"},
-      {"BM_WholeScreenPresent", "whole-screen present (RGBA, scaled to 960x720)"},
+      {"BM_WholeGraphicsFrame", "whole mode 13h frame, scaled to 960x720"},
+      {"BM_WholeTextFrame", "whole text frame, scaled to 960x720"},
+      {"BM_CaptureFrame", "capture pass: redraw, changed parts scaled"},
+      {"BM_CursorFrame", "cursor turn: one text cell scaled"},
   };
   if (copy > 0) {
     std::printf("\nEach beside one 64000-byte memcpy (%.0f ns):\n", copy);

@@ -5,8 +5,12 @@
 #   2. the real window under Xvfb: start-up to the first frame, idle CPU in the capture loop,
 #      with the menu bar open and with a drop-down open, input-to-frame latency of pointer
 #      moves and of keys, and the time a present takes there;
-#   3. the wall time of a scripted session of 62 captures and a SAVE (runica-script);
-#   4. a big folder of camera names, 10^3, 10^4 and 10^5 entries: short names, a listing and
+#   3. the real window measured from outside the program: idle CPU at the browser's drive
+#      prompt (a blinking cursor) and in its list, CPU and frames a second while the pointer
+#      moves at 30, 100 and 200 events a second, the latency from an XTEST pointer move or
+#      key to the window's pixels changing, start-up through both present paths;
+#   4. the wall time of a scripted session of 62 captures and a SAVE (runica-script).
+#   5. a big folder of camera names, 10^3, 10^4 and 10^5 entries: short names, a listing and
 #      a SAVE's look-up, each with the growth Google Benchmark fits to it (runica_folder_bench).
 # docs/performance.md explains the method and shows the figures of one run.
 set -u
@@ -17,6 +21,7 @@ SCRIPT_HOST="$BUILD/runica-script"
 DEMO="$BUILD/demo"
 REDRAW="$BUILD/bench/runica_redraw_bench"
 FOLDER="$BUILD/bench/runica_folder_bench"
+PROBE="$BUILD/bench/runica_latency_probe"
 STARTS=5
 SESSIONS=5
 
@@ -44,7 +49,7 @@ fi
 echo
 
 # Run here, before the window's part, which skips the rest of the report without Xvfb.
-echo "-- 4. A folder of camera names IMG_2023NNNNNN.jpg (Google Benchmark; goal: linear growth, O(N))"
+echo "-- 5. A folder of camera names IMG_2023NNNNNN.jpg (Google Benchmark; goal: linear growth, O(N))"
 if [ -x "$FOLDER" ]; then
   "$FOLDER" --benchmark_color=false 2>&1 | grep -v '^\*\*\*WARNING\*\*\* Library was built as DEBUG'
 else
@@ -160,7 +165,158 @@ echo "Time one present takes in this window (the same frames):"
 echo "  $(awk -v from="$pointer_from" -v to="$keys_to" '!/^#/ && $1 >= from && $1 < to { print $2 }' "$RUNICA_TRACE_FRAMES" | summary_ms)"
 echo
 
-echo "-- 3. A scripted session: LOAD CEL, 62 captures, SAVE, QUIT (runica-script, $SESSIONS runs)"
+
+# ---- 3. The real window measured from outside ------------------------------------------
+# CPU is the scheduler's count for all of runica's threads (cpu_ns); pointer events come
+# from one xdotool process; latency is from the XTEST event runica_latency_probe sends to
+# the screen pixel it polls changing.
+
+# The screen position of display pixel (x, y)'s centre, "X Y", in the picture found last.
+screen_of() { echo "$((PIC_X + (2 * $1 + 1) * PIC_W / 640)) $((PIC_Y + (2 * $2 + 1) * PIC_H / 400))"; }
+# The screen position that points the mouse driver at display pixel (x, y).
+pointer_of() { echo "$((PIC_X + $(middle_of $((2 * $1)) "$PIC_W" 640))) $((PIC_Y + $(middle_of "$2" "$PIC_H" 200)))"; }
+
+# Frames the trace holds so far (0 without one).
+frames_traced() { [ -n "${RUNICA_TRACE_FRAMES:-}" ] && grep -vc '^#' "$RUNICA_TRACE_FRAMES" || echo 0; }
+
+# Moves the pointer `rate` times a second for `seconds` over the picture, in one xdotool
+# process, and prints the rate reached with runica's CPU (without a trace) or its frames a
+# second (with one) over that time.
+motion_at() {
+  local rate=$1 seconds=$2 label=$3 n i args=() gap cpu0 cpu1 f0 f1 t0 t1
+  n=$((rate * seconds))
+  gap=$(awk -v r="$rate" 'BEGIN { printf "%.4f", 1 / r }')
+  for i in $(seq "$n"); do
+    # shellcheck disable=SC2046
+    args+=(mousemove $(pointer_of $((20 + (i * 37) % 280)) $((60 + (i * 23) % 120))) sleep "$gap")
+  done
+  f0=$(frames_traced)
+  cpu0=$(cpu_ns)
+  t0=$(now_us)
+  xdotool "${args[@]}"
+  t1=$(now_us)
+  cpu1=$(cpu_ns)
+  f1=$(frames_traced)
+  if [ -n "${RUNICA_TRACE_FRAMES:-}" ]; then
+    awk -v n="$n" -v us=$((t1 - t0)) -v f=$((f1 - f0)) -v what="$label" 'BEGIN {
+      printf "  %-22s %5.0f events/s sent: %5.1f frames/s\n", what, n * 1e6 / us, f * 1e6 / us }'
+  else
+    awk -v n="$n" -v ns=$((cpu1 - cpu0)) -v us=$((t1 - t0)) -v what="$label" 'BEGIN {
+      printf "  %-22s %5.0f events/s sent: %6.2f%% of one core\n", what, n * 1e6 / us, ns / 10 / us }'
+  fi
+}
+
+# Idle CPU over `seconds`, indented.
+idle_at() { echo "  $(idle_cpu "$@")"; }
+
+# Start-ups of `count`, from exec to the first frame of the capture box, through `present`.
+startups() {
+  local present=$1 count=$2 i t0 first starts=()
+  for i in $(seq "$count"); do
+    RUNICA_PRESENT=$present RUNICA_TRACE_FRAMES="$WORK/start-$present-$i.trace" start_runica_timed
+    first=
+    for _ in $(seq 200); do
+      first=$(awk '!/^#/ && $4 == 19 && $5 == 1 { print $1; exit }' "$WORK/start-$present-$i.trace" 2>/dev/null)
+      [ -n "$first" ] && break
+      sleep 0.05
+    done
+    kill -TERM "$RUNICA_PID"
+    wait_runica 10
+    [ -n "$first" ] && starts+=($((first - START_US)))
+  done
+  printf '%s\n' "${starts[@]}" | summary_ms
+}
+start_runica_timed() {
+  START_US=$(now_us)
+  start_runica "$RUNICA" "$DEMO"
+}
+
+window_from_outside() {
+  echo "-- 3. The real window measured from outside the program (Xvfb, 960x720 window)"
+  echo
+  # CPU is measured without the frame trace, whose X round trip a frame would count too.
+  unset RUNICA_PRESENT RUNICA_TRACE_FRAMES
+  start_runica "$RUNICA" "$DEMO"
+  find_picture
+  point_at 160 100
+  sleep 1
+  echo "Pointer moving over the capture loop, 10 s at each rate, CPU (window surface):"
+  motion_at 30 10 "30 events a second"
+  motion_at 100 10 "100 events a second"
+  motion_at 200 10 "200 events a second"
+  echo " (goal: under 3% of a core at 100 events a second)"
+  echo
+
+  if [ -x "$PROBE" ]; then
+    local p1 p2 w1 w2 box
+    point_at 60 70
+    sleep 0.5
+    p1=$(pointer_of 60 70) w1=$(screen_of 65 70) p2=$(pointer_of 200 120) w2=$(screen_of 205 120)
+    echo "XTEST event to changed pixels (goal: within one display frame, 16.7 ms):"
+    # shellcheck disable=SC2086
+    echo "  pointer moves (200, 40 ms apart): $("$PROBE" pointer 200 40 $p1 $w1 $p2 $w2 | awk '$1 >= 0' | summary_ms)"
+    # The box's top-left corner at (200, 120) and 12 rows tall: Tab moves its bottom edge to
+    # row 132, Shift+Tab back.
+    point_at 200 120
+    sleep 0.3
+    xdotool windowfocus "$WINDOW"
+    box=$(screen_of 205 132)
+    # shellcheck disable=SC2086
+    echo "  size keys (100, 60 ms apart):     $("$PROBE" keys 100 60 Tab shift+Tab $box | awk '$1 >= 0' | summary_ms)"
+  else
+    echo "latency from outside: not built ($PROBE; it needs libxtst-dev)"
+  fi
+  echo
+
+  echo "Idle CPU, 10 s each, in the file browser (LOAD CEL):"
+  choose 20 13
+  expect_text 10 "the drive prompt" "1 1 2 0 $GREY"
+  sleep 1
+  idle_at 10 "drive prompt (blinking cursor)"
+  press Return
+  expect_text 10 "the browser" "1 1 0 0 $TEXT_BLUE"
+  sleep 1
+  idle_at 10 "browser list"
+  echo " (goal: under 0.2% at the prompt)"
+  kill -TERM "$RUNICA_PID"
+  wait_runica 10
+  echo
+
+  export RUNICA_TRACE_FRAMES="$WORK/motion.trace"
+  start_runica "$RUNICA" "$DEMO"
+  find_picture
+  point_at 160 100
+  sleep 1
+  echo "Frames shown while the pointer moves, 5 s at each rate (from the frame trace):"
+  motion_at 30 5 "30 events a second"
+  motion_at 100 5 "100 events a second"
+  motion_at 200 5 "200 events a second"
+  echo " (goal: at most the display's refresh, 60 a second under Xvfb)"
+  kill -TERM "$RUNICA_PID"
+  wait_runica 10
+  unset RUNICA_TRACE_FRAMES
+  echo
+
+  export RUNICA_PRESENT=renderer
+  start_runica "$RUNICA" "$DEMO"
+  find_picture
+  point_at 160 100
+  sleep 1
+  echo "The same frames through SDL's renderer (RUNICA_PRESENT=renderer; OpenGL on Mesa's software rasteriser here):"
+  motion_at 100 10 "100 events a second"
+  kill -TERM "$RUNICA_PID"
+  wait_runica 10
+  unset RUNICA_PRESENT
+  echo
+
+  echo "Start-up, exec to the first frame of the capture box (5 starts each; goal: under 100 ms):"
+  echo "  window surface: $(startups surface 5)"
+  echo "  renderer:       $(startups renderer 5)"
+  echo
+}
+window_from_outside
+
+echo "-- 4. A scripted session: LOAD CEL, 62 captures, SAVE, QUIT (runica-script, $SESSIONS runs)"
 [ -x "$SCRIPT_HOST" ] || skip "not built: $SCRIPT_HOST"
 SESSION="$WORK/session"
 mkdir -p "$SESSION"

@@ -37,6 +37,7 @@ test_packages=(
   libgtest-dev
   libgmock-dev
   libbenchmark-dev
+  libxtst-dev           # the benchmark's latency probe: XTEST events from outside
   kbd                   # psfxtable reads the PSF fonts runica-convert writes
   xfonts-utils          # bdftopcf takes the BDF fonts
   xvfb                  # the real-window tests: an X server, its clients, a window manager

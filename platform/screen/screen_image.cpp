@@ -5,6 +5,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -97,10 +98,8 @@ bool ParsePsf(const std::vector<std::uint8_t>& data, Glyphs& out) {
   return true;
 }
 
-void RenderGraphics(Image& image) {
-  image.width = kGraphicsWidth;
-  image.height = kGraphicsHeight;
-  image.pixels.resize(static_cast<std::size_t>(kGraphicsWidth) * kGraphicsHeight);
+// The pixels of columns [x0, x1) of rows [y0, y1).
+void RenderGraphics(Image& image, int x0, int y0, int x1, int y1) {
   const auto& dac = ColourTable::Entries();
   std::array<std::uint32_t, 256> colours;
   for (std::size_t i = 0; i < 256; ++i) {
@@ -108,7 +107,10 @@ void RenderGraphics(Image& image) {
                  static_cast<std::uint32_t>(Widen(dac[i * 3 + 1])) << 8 | Widen(dac[i * 3 + 2]);
   }
   const std::uint8_t* memory = Display::Graphics();
-  for (std::size_t i = 0; i < image.pixels.size(); ++i) image.pixels[i] = colours[memory[i]];
+  for (int y = y0; y < y1; ++y) {
+    const std::size_t row = static_cast<std::size_t>(y) * kGraphicsWidth;
+    for (int x = x0; x < x1; ++x) image.pixels[row + static_cast<std::size_t>(x)] = colours[memory[row + static_cast<std::size_t>(x)]];
+  }
 }
 
 struct CellLook {
@@ -130,11 +132,9 @@ CellLook MonoLook(std::uint8_t attr) {
   return {(attr & 0x08) ? kMonoBright : kMonoNormal, kMonoBlack, (attr & 0x07) == 0x01};
 }
 
-void RenderText(Image& image, bool blinkOn, bool cursorOn) {
+// The cells of columns [column0, column1) of rows [row0, row1).
+void RenderText(Image& image, bool blinkOn, bool cursorOn, int column0, int row0, int column1, int row1) {
   if (!fontTried) LoadTextFont();
-  image.width = kTextWidth;
-  image.height = kTextHeight;
-  image.pixels.assign(static_cast<std::size_t>(kTextWidth) * kTextHeight, kTextColours[0]);
   const std::uint16_t segment = Display::ShownTextSegment();
   const std::uint8_t* cells = Display::TextMemory(segment);
   if (cells == nullptr) return;
@@ -143,8 +143,8 @@ void RenderText(Image& image, bool blinkOn, bool cursorOn) {
   const int cursorRow = Display::CursorRow();
   const bool cursorShown = cursorOn && Display::CursorVisible();
 
-  for (int row = 0; row < Display::kTextRows; ++row) {
-    for (int column = 0; column < Display::kTextColumns; ++column) {
+  for (int row = row0; row < row1; ++row) {
+    for (int column = column0; column < column1; ++column) {
       const std::size_t at = static_cast<std::size_t>(row * Display::kTextColumns + column) * 2;
       const std::uint8_t ch = cells[at];
       const std::uint8_t attr = cells[at + 1];
@@ -194,10 +194,29 @@ bool LoadTextFont(const std::string& path) {
 }
 
 void Render(Image& image, bool blinkOn, bool cursorOn) {
-  if (Display::InGraphicsMode()) {
-    RenderGraphics(image);
+  const bool graphics = Display::InGraphicsMode();
+  image.width = graphics ? kGraphicsWidth : kTextWidth;
+  image.height = graphics ? kGraphicsHeight : kTextHeight;
+  image.pixels.assign(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height), kTextColours[0]);
+  RenderPart(image, 0, 0, image.width, image.height, blinkOn, cursorOn);
+}
+
+void RenderPart(Image& image, int x, int y, int w, int h, bool blinkOn, bool cursorOn) {
+  const bool graphics = Display::InGraphicsMode();
+  const int width = graphics ? kGraphicsWidth : kTextWidth;
+  const int height = graphics ? kGraphicsHeight : kTextHeight;
+  if (image.width != width || image.height != height ||
+      image.pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
+    return;
+  }
+  const int x0 = std::clamp(x, 0, width), y0 = std::clamp(y, 0, height);
+  const int x1 = std::clamp(x + std::max(w, 0), x0, width), y1 = std::clamp(y + std::max(h, 0), y0, height);
+  if (x0 == x1 || y0 == y1) return;
+  if (graphics) {
+    RenderGraphics(image, x0, y0, x1, y1);
   } else {
-    RenderText(image, blinkOn, cursorOn);
+    RenderText(image, blinkOn, cursorOn, x0 / kCellWidth, y0 / kCellHeight, (x1 + kCellWidth - 1) / kCellWidth,
+               (y1 + kCellHeight - 1) / kCellHeight);
   }
 }
 

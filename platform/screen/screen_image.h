@@ -25,6 +25,9 @@ bool LoadTextFont(const std::string& path = {});
 // Blink phases: `blinkOn` shows characters whose attribute has bit 7; `cursorOn` draws the
 // underline cursor at the console cursor when it is visible.
 void Render(Image& image, bool blinkOn = true, bool cursorOn = false);
+// Draws again only the pixels of the rectangle at (x, y), w x h (the text screen: every
+// cell it touches) into an image Render made of the screen in the same mode.
+void RenderPart(Image& image, int x, int y, int w, int h, bool blinkOn = true, bool cursorOn = false);
 
 // A 6-bit DAC value widened to 8 bits.
 inline std::uint8_t Widen(std::uint8_t v) {

@@ -88,6 +88,10 @@ bool Input::KeyDown(const SDL_KeyboardEvent& key) {
     if (key.repeat == 0) video_.ToggleFullScreen();
     return false;
   }
+  if (alt && sym == SDLK_F11) {
+    if (key.repeat == 0) video_.ToggleScale();
+    return false;
+  }
   if (ctrl && (sym == SDLK_PAUSE || key.keysym.scancode == SDL_SCANCODE_PAUSE)) {
     Keyboard::Break();
     breakPressed_ = true;
@@ -115,10 +119,8 @@ bool Input::Text(const char* utf8) {
 }
 
 void Input::PointerAt(int wx, int wy) {
-  int w = 0, h = 0;
-  video_.WindowSize(w, h);
   int x = 0, y = 0;
-  ToDriver(PictureArea(w, h), wx, wy, x, y);
+  ToDriver(video_.Picture(), wx, wy, x, y);
   MouseDriver::Move(x, y);
 }
 
@@ -135,7 +137,7 @@ void Input::WarpTo(int x, int y) {
     SDL_GetWindowPosition(window, &left, &top);
     if (px < left || py < top || px >= left + w || py >= top + h) return;
   }
-  FromDriver(PictureArea(w, h), x, y, warpX_, warpY_);
+  FromDriver(video_.Picture(), x, y, warpX_, warpY_);
   warpPending_ = true;
   SDL_WarpMouseInWindow(window, warpX_, warpY_);
 }

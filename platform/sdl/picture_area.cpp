@@ -18,20 +18,9 @@ int CeilDiv(long long a, long long b) { return static_cast<int>((a + b - 1) / b)
 
 }  // namespace
 
-Area PictureArea(int width, int height) {
-  Area a;
-  width = std::max(width, 1);
-  height = std::max(height, 1);
-  if (static_cast<long long>(width) * 3 >= static_cast<long long>(height) * 4) {
-    a.h = height;
-    a.w = std::max(height * 4 / 3, 1);
-  } else {
-    a.w = width;
-    a.h = std::max(width * 3 / 4, 1);
-  }
-  a.x = (width - a.w) / 2;
-  a.y = (height - a.h) / 2;
-  return a;
+Area PictureArea(int width, int height, Platform::Scaler::Scale scale, int screenW, int screenH) {
+  const Platform::Scaler::Rect r = Platform::Scaler::PictureRect(scale, screenW, screenH, width, height);
+  return {r.x, r.y, std::max(r.w, 1), std::max(r.h, 1)};
 }
 
 void ToDriver(const Area& area, int wx, int wy, int& x, int& y) {

@@ -103,7 +103,7 @@ void Host::Poll() {
   }
   // A program loop left alone polls without end; once it has stopped changing anything it
   // is only waiting for the user, and so is the host, until input arrives.
-  Pump(quietPolls_ < kBusyPolls ? 0 : video_.TextWait(kLongestWaitMs));
+  Pump(quietPolls_ < kBusyPolls ? 0 : video_.NextWait(kLongestWaitMs));
 }
 
 void Host::KeyboardEmpty() {
@@ -111,7 +111,7 @@ void Host::KeyboardEmpty() {
   for (;;) {
     PresentIfChanged();
     if (Platform::Keyboard::Buffered() > 0 || input_.BreakPressed()) return;
-    Pump(video_.TextWait(kLongestWaitMs));
+    Pump(video_.NextWait(kLongestWaitMs));
   }
 }
 
@@ -124,7 +124,7 @@ void Host::Delay(std::uint32_t ms) {
       Pump(0);
       return;
     }
-    Pump(video_.TextWait(static_cast<std::uint32_t>(std::min<std::uint64_t>(deadline - now, kLongestWaitMs))));
+    Pump(video_.NextWait(static_cast<std::uint32_t>(std::min<std::uint64_t>(deadline - now, kLongestWaitMs))));
   }
 }
 

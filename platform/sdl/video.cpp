@@ -1,63 +1,122 @@
 // SPDX-License-Identifier: MIT
-// platform/sdl/video.cpp — the window, its renderer, and presenting a frame.
+// platform/sdl/video.cpp — the window, the frame scaled into it, and presenting the parts
+// of the frame that changed.
 #include "platform/sdl/video.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
 
-#include "platform/core/colour_table.h"
-#include "platform/sdl/picture_area.h"
+#include "platform/core/display.h"
 
 namespace SdlHost {
 namespace {
 
 namespace Display = Platform::Display;
+namespace ScreenImage = Platform::ScreenImage;
+namespace Scaler = Platform::Scaler;
 
+// The title tells a first-time user where the program's menu is.
+constexpr char kTitle[] = "Runica — click the top strip for the menu";
 constexpr int kDefaultWidth = 960;
 constexpr int kDefaultHeight = 720;
+// Below this the lettering of the screens would be illegible.
+constexpr int kMinimumWidth = 640;
+constexpr int kMinimumHeight = 480;
+// The refresh assumed where the display reports none (as Xvfb does), and the range a
+// reported one is trusted in.
+constexpr int kDefaultRefreshHz = 60;
+constexpr int kLowestRefreshHz = 24;
+constexpr int kHighestRefreshHz = 360;
 // VGA text blink: characters turn every 16 frames, the cursor every 8 (at 60 Hz).
 constexpr std::uint64_t kBlinkTurnMs = 267;
 constexpr std::uint64_t kCursorTurnMs = 133;
+
+bool Named(const char* value, std::string_view name) { return value != nullptr && name == value; }
+
+// A variable's value, "" when it is not set.
+const char* Setting(const char* variable) {
+  const char* v = std::getenv(variable);
+  return v == nullptr ? "" : v;
+}
 
 }  // namespace
 
 Video::~Video() { Close(); }
 
 bool Video::Open(std::string& error) {
+  // The present path is a fixed rule: X11 has a window surface in shared memory that needs
+  // no GPU; elsewhere the renderer is the way that is known to be fast.
+  const char* present = Setting("RUNICA_PRESENT");
+  if (Named(present, "surface")) {
+    path_ = Path::kSurface;
+  } else if (Named(present, "renderer")) {
+    path_ = Path::kRenderer;
+  } else {
+    if (*present != '\0') std::fprintf(stderr, "runica: RUNICA_PRESENT=%s is neither surface nor renderer; ignored\n", present);
+    path_ = Named(SDL_GetCurrentVideoDriver(), "x11") ? Path::kSurface : Path::kRenderer;
+  }
+  const char* scale = Setting("RUNICA_SCALE");
+  if (*scale != '\0' && !Scaler::ScaleNamed(scale, scale_)) {
+    std::fprintf(stderr, "runica: RUNICA_SCALE=%s is neither sharp nor integer; sharp is used\n", scale);
+    scale_ = Scaler::Scale::kSharp;
+  }
+
+  // Left to its default, SDL would emulate the window surface through an OpenGL renderer
+  // (and create the window a second time for it).
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-  window_ = SDL_CreateWindow("Runica — click the top strip for the menu", SDL_WINDOWPOS_CENTERED,
-                             SDL_WINDOWPOS_CENTERED, kDefaultWidth, kDefaultHeight, SDL_WINDOW_RESIZABLE);
-  if (window_ == nullptr) return false;
-  SDL_SetWindowMinimumSize(window_, 320, 240);
-  renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  if (renderer_ != nullptr) {
-    graphicsTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                         Platform::ScreenImage::kGraphicsWidth, Platform::ScreenImage::kGraphicsHeight);
-    textTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                     Platform::ScreenImage::kTextWidth, Platform::ScreenImage::kTextHeight);
+  const Uint32 flags = SDL_WINDOW_RESIZABLE;
+  if (path_ == Path::kRenderer) {
+    // Created for OpenGL from the start, so that the renderer need not create it again.
+    window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kDefaultWidth, kDefaultHeight,
+                               flags | SDL_WINDOW_OPENGL);
   }
-  if (renderer_ == nullptr || graphicsTexture_ == nullptr || textTexture_ == nullptr) {
-    error = std::string("runica: cannot draw in the window: ") + SDL_GetError();
+  if (window_ == nullptr) {
+    window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kDefaultWidth, kDefaultHeight,
+                               flags);
+  }
+  if (window_ == nullptr) return false;
+  SDL_SetWindowMinimumSize(window_, kMinimumWidth, kMinimumHeight);
+  SDL_DisplayMode mode{};
+  const int display = SDL_GetWindowDisplayIndex(window_);
+  int hz = kDefaultRefreshHz;
+  if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate >= kLowestRefreshHz &&
+      mode.refresh_rate <= kHighestRefreshHz) {
+    hz = mode.refresh_rate;
+  }
+  frameUs_ = 1000000 / static_cast<std::uint64_t>(hz);
+  if (path_ == Path::kRenderer && !OpenRenderer(error)) {
     Close();
     return false;
   }
+  shown_.Forget();
+  return true;
+}
+
+bool Video::OpenRenderer(std::string& error) {
+  renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (renderer_ == nullptr) {
+    error = std::string("runica: cannot draw in the window: ") + SDL_GetError();
+    return false;
+  }
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderPresent(renderer_);
-  needPresent_ = true;
   return true;
 }
 
 void Video::Close() {
-  if (graphicsTexture_ != nullptr) SDL_DestroyTexture(graphicsTexture_);
-  if (textTexture_ != nullptr) SDL_DestroyTexture(textTexture_);
+  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
-  graphicsTexture_ = textTexture_ = nullptr;
+  texture_ = nullptr;
   renderer_ = nullptr;
   window_ = nullptr;
+  surface_ = nullptr;
+  textureW_ = textureH_ = 0;
 }
 
 void Video::WindowSize(int& w, int& h) const {
@@ -65,81 +124,159 @@ void Video::WindowSize(int& w, int& h) const {
   if (window_ != nullptr) SDL_GetWindowSize(window_, &w, &h);
 }
 
+Area Video::Picture() const {
+  int w = 0, h = 0;
+  WindowSize(w, h);
+  const bool graphics = Display::InGraphicsMode();
+  return PictureArea(w, h, scale_, graphics ? ScreenImage::kGraphicsWidth : ScreenImage::kTextWidth,
+                     graphics ? ScreenImage::kGraphicsHeight : ScreenImage::kTextHeight);
+}
+
 void Video::ToggleFullScreen() {
   if (window_ == nullptr) return;
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-  needPresent_ = true;
+  shown_.Forget();
 }
 
-std::uint32_t Video::TextWait(std::uint32_t longest) const {
-  if (Display::InGraphicsMode()) return longest;
-  const std::uint64_t now = SDL_GetTicks64();
+void Video::ToggleScale() {
+  scale_ = scale_ == Scaler::Scale::kSharp ? Scaler::Scale::kInteger : Scaler::Scale::kSharp;
+  shown_.Forget();
+}
+
+std::uint32_t Video::NextWait(std::uint32_t longest) const {
   std::uint64_t wait = longest;
-  if (shownBlinking_) wait = std::min(wait, kBlinkTurnMs - now % kBlinkTurnMs + 1);
-  if (shownCursor_) wait = std::min(wait, kCursorTurnMs - now % kCursorTurnMs + 1);
+  const std::uint64_t nowUs = FrameTrace::NowUs();
+  if (heldBack_ && nowUs < nextFrameAtUs_) wait = std::min<std::uint64_t>(wait, (nextFrameAtUs_ - nowUs + 999) / 1000);
+  if (!Display::InGraphicsMode()) {
+    const std::uint64_t now = SDL_GetTicks64();
+    if (shown_.Blinking()) wait = std::min(wait, kBlinkTurnMs - now % kBlinkTurnMs + 1);
+    if (shown_.CursorShown()) wait = std::min(wait, kCursorTurnMs - now % kCursorTurnMs + 1);
+  }
   return static_cast<std::uint32_t>(wait);
 }
 
 bool Video::PresentIfChanged() {
-  if (renderer_ == nullptr) return false;
+  if (window_ == nullptr) return false;
+  // However fast input arrives, one frame a display refresh; NextWait wakes the host for
+  // the next one, so that the last change is shown at most a refresh late.
+  const std::uint64_t nowUs = FrameTrace::NowUs();
+  if (nowUs < nextFrameAtUs_) {
+    heldBack_ = true;
+    return false;
+  }
+  heldBack_ = false;
   const std::uint64_t now = SDL_GetTicks64();
   const bool blinkOn = (now / kBlinkTurnMs) % 2 == 0;
   const bool cursorOn = (now / kCursorTurnMs) % 2 == 0;
-  const std::uint8_t mode = Display::VideoModeByte();
-  bool changed = needPresent_ || mode != shownMode_;
-  if (Display::InGraphicsMode()) {
-    const auto& colours = Platform::ColourTable::Entries();
-    changed = changed || std::memcmp(shownGraphics_.data(), Display::Graphics(), shownGraphics_.size()) != 0 ||
-              std::memcmp(shownColours_.data(), colours.data(), colours.size()) != 0;
-    if (!changed) return false;
-    std::memcpy(shownGraphics_.data(), Display::Graphics(), shownGraphics_.size());
-    shownColours_ = colours;
-  } else {
-    const std::uint8_t* text = Display::TextMemory(Display::ShownTextSegment());
-    if (text == nullptr) return false;
-    const bool cursor = Display::CursorVisible();
-    bool blinking = false;
-    for (std::size_t i = 1; i < shownText_.size() && !blinking; i += 2) blinking = (text[i] & 0x80) != 0;
-    shownBlinking_ = blinking;
-    changed = changed || std::memcmp(shownText_.data(), text, shownText_.size()) != 0 ||
-              cursor != shownCursor_ ||
-              (cursor && (Display::CursorColumn() != shownCursorColumn_ || Display::CursorRow() != shownCursorRow_ ||
-                          cursorOn != shownCursorOn_)) ||
-              (blinking && blinkOn != shownBlinkOn_);
-    if (!changed) return false;
-    std::memcpy(shownText_.data(), text, shownText_.size());
-    shownCursor_ = cursor;
-    shownCursorColumn_ = Display::CursorColumn();
-    shownCursorRow_ = Display::CursorRow();
-  }
-  shownMode_ = mode;
-  shownBlinkOn_ = blinkOn;
-  shownCursorOn_ = cursorOn;
-  needPresent_ = false;
-  Present(blinkOn, cursorOn);
+  bool whole = false;
+  if (!shown_.Take(blinkOn, cursorOn, parts_, whole)) return false;
+  nextFrameAtUs_ = nowUs + frameUs_;
+  Present(whole, blinkOn, cursorOn);
   return true;
 }
 
-void Video::Present(bool blinkOn, bool cursorOn) {
+bool Video::OutputSize(int& w, int& h) {
+  w = h = 0;
+  if (path_ == Path::kSurface) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (surface == nullptr) return false;
+    // A new surface (the window was resized, or SDL made it again) holds nothing yet.
+    if (surface != surface_) frameW_ = 0;
+    surface_ = surface;
+    w = surface->w;
+    h = surface->h;
+  } else if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) {
+    return false;
+  }
+  return w > 0 && h > 0;
+}
+
+void Video::Present(bool whole, bool blinkOn, bool cursorOn) {
   const std::uint64_t start = FrameTrace::NowUs();
-  Platform::ScreenImage::Render(image_, blinkOn, cursorOn);
-  SDL_Texture* texture = image_.width == Platform::ScreenImage::kGraphicsWidth ? graphicsTexture_ : textTexture_;
-  SDL_UpdateTexture(texture, nullptr, image_.pixels.data(), image_.width * 4);
   int w = 0, h = 0;
-  SDL_GetRendererOutputSize(renderer_, &w, &h);
-  const Area area = PictureArea(w, h);
-  const SDL_Rect target{area.x, area.y, area.w, area.h};
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture, nullptr, &target);
-  SDL_RenderPresent(renderer_);
+  if (!OutputSize(w, h)) {
+    shown_.Forget();  // nothing was drawn: the next frame is drawn whole
+    return;
+  }
+  const int screenW = Display::InGraphicsMode() ? ScreenImage::kGraphicsWidth : ScreenImage::kTextWidth;
+  const int screenH = Display::InGraphicsMode() ? ScreenImage::kGraphicsHeight : ScreenImage::kTextHeight;
+  if (w != frameW_ || h != frameH_ || !scaler_.Matches(scale_, screenW, screenH, w, h) ||
+      image_.width != screenW || image_.height != screenH) {
+    whole = true;
+  }
+  drawn_.clear();
+  if (whole) {
+    if (!scaler_.Matches(scale_, screenW, screenH, w, h)) scaler_.Set(scale_, screenW, screenH, w, h);
+    frameW_ = w;
+    frameH_ = h;
+    frame_.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0xFF000000u);
+    ScreenImage::Render(image_, blinkOn, cursorOn);
+    scaler_.Draw(image_.pixels, {0, 0, screenW, screenH}, frame_, w);
+    drawn_.push_back({0, 0, w, h});
+  } else {
+    for (const Scaler::Rect& part : parts_) {
+      ScreenImage::RenderPart(image_, part.x, part.y, part.w, part.h, blinkOn, cursorOn);
+      const Scaler::Rect r = scaler_.Draw(image_.pixels, part, frame_, w);
+      if (r.w > 0 && r.h > 0) drawn_.push_back({r.x, r.y, r.w, r.h});
+    }
+  }
+  Show();
   if (trace_.On()) {
     const bool lit = !Display::InGraphicsMode() ||
                      std::any_of(Display::Graphics(), Display::Graphics() + Display::kGraphicsBytes,
                                  [](std::uint8_t b) { return b != 0; });
-    trace_.FrameShown(start, shownMode_, lit);
+    trace_.FrameShown(start, Display::VideoModeByte(), lit);
   }
+}
+
+void Video::Show() {
+  if (drawn_.empty()) return;
+  const int pitch = frameW_ * 4;
+  if (path_ == Path::kSurface) {
+    SDL_Surface* s = surface_;
+    const SDL_PixelFormat* f = s->format;
+    // The frame's 0xAARRGGBB is the surface's own layout on every X11 display of 24 bits
+    // and more; anything else is converted.
+    const bool same = f->BytesPerPixel == 4 && f->Rmask == 0xFF0000u && f->Gmask == 0xFF00u && f->Bmask == 0xFFu;
+    if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return;
+    for (const SDL_Rect& r : drawn_) {
+      const std::uint32_t* from = frame_.data() + static_cast<std::size_t>(r.y) * static_cast<std::size_t>(frameW_) +
+                                  static_cast<std::size_t>(r.x);
+      auto* to = static_cast<std::uint8_t*>(s->pixels) + static_cast<std::size_t>(r.y) * static_cast<std::size_t>(s->pitch) +
+                 static_cast<std::size_t>(r.x) * f->BytesPerPixel;
+      if (same) {
+        for (int y = 0; y < r.h; ++y) {
+          std::memcpy(to + static_cast<std::size_t>(y) * static_cast<std::size_t>(s->pitch),
+                      from + static_cast<std::size_t>(y) * static_cast<std::size_t>(frameW_),
+                      static_cast<std::size_t>(r.w) * 4);
+        }
+      } else {
+        SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_ARGB8888, from, pitch, f->format, to, s->pitch);
+      }
+    }
+    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+    SDL_UpdateWindowSurfaceRects(window_, drawn_.data(), static_cast<int>(drawn_.size()));
+    return;
+  }
+  if (texture_ == nullptr || textureW_ != frameW_ || textureH_ != frameH_) {
+    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, frameW_, frameH_);
+    if (texture_ == nullptr) return;
+    textureW_ = frameW_;
+    textureH_ = frameH_;
+    drawn_.assign(1, SDL_Rect{0, 0, frameW_, frameH_});
+  }
+  for (const SDL_Rect& r : drawn_) {
+    SDL_UpdateTexture(texture_, &r,
+                      frame_.data() + static_cast<std::size_t>(r.y) * static_cast<std::size_t>(frameW_) +
+                          static_cast<std::size_t>(r.x),
+                      pitch);
+  }
+  // The texture is the window's size: copied one to one, the same pixels as the surface.
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  SDL_RenderPresent(renderer_);
 }
 
 }  // namespace SdlHost

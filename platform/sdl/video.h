@@ -1,16 +1,19 @@
 // SPDX-License-Identifier: MIT
 // platform/sdl/video.h — the window and what it shows: the display memory or the text
-// screen, drawn when it differs from what was shown last, as a 4:3 picture in the window.
+// screen scaled by our own tables into a frame of the window's size, of which only what
+// changed is drawn and handed to the window, at most once a display refresh.
 #pragma once
 #include <SDL.h>
 
-#include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
-#include "platform/core/display.h"
+#include "platform/screen/scaler.h"
+#include "platform/screen/screen_changes.h"
 #include "platform/screen/screen_image.h"
 #include "platform/sdl/frame_trace.h"
+#include "platform/sdl/picture_area.h"
 
 namespace SdlHost {
 
@@ -27,36 +30,54 @@ class Video {
   void Close();
   SDL_Window* Window() const { return window_; }
   void WindowSize(int& w, int& h) const;
+  // Where the screen now in force is shown in the window, in the scaling in force.
+  Area Picture() const;
 
-  // The next PresentIfChanged draws the whole frame (the window was exposed or resized, or
-  // the mode was set).
-  void Invalidate() { needPresent_ = true; }
+  // The next frame shown is drawn whole (the window was exposed or resized, or the mode
+  // was set).
+  void Invalidate() { shown_.Forget(); }
   void ToggleFullScreen();
-  // Shows the screen if it differs from what was last shown; true when it did.
+  // Sharp scaling to integer and back.
+  void ToggleScale();
+  // Shows what of the screen differs from what was last shown, unless a frame was shown
+  // less than a display refresh ago; true when it showed a frame.
   bool PresentIfChanged();
-  // How long a wait may last, at most `longest`, before the text blink or cursor next turns.
-  std::uint32_t TextWait(std::uint32_t longest) const;
+  // How long a wait may last, at most `longest`: until the text blink or cursor next turns
+  // or, when a look for a frame came too soon after the last, until the next is due.
+  std::uint32_t NextWait(std::uint32_t longest) const;
 
  private:
-  void Present(bool blinkOn, bool cursorOn);
+  // Where frames go: the window's own surface (X11's shared memory, no GPU needed) or a
+  // renderer's texture of the window's size. Both show the same frame pixel for pixel.
+  enum class Path { kSurface, kRenderer };
+
+  bool OpenRenderer(std::string& error);
+  // Draws the changed parts (or, when `whole`, everything) into the frame and shows them.
+  void Present(bool whole, bool blinkOn, bool cursorOn);
+  bool OutputSize(int& w, int& h);
+  void Show();
 
   FrameTrace& trace_;
+  Path path_ = Path::kSurface;
+  Platform::Scaler::Scale scale_ = Platform::Scaler::Scale::kSharp;
   SDL_Window* window_ = nullptr;
+  SDL_Surface* surface_ = nullptr;  // the window's, as last drawn into
   SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* graphicsTexture_ = nullptr;
-  SDL_Texture* textTexture_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  int textureW_ = 0, textureH_ = 0;
 
   Platform::ScreenImage::Image image_;
-  // What the window shows now.
-  bool needPresent_ = true;
-  std::uint8_t shownMode_ = 0xFF;
-  std::array<std::uint8_t, Platform::Display::kGraphicsBytes> shownGraphics_{};
-  std::array<std::uint8_t, 768> shownColours_{};
-  std::array<std::uint8_t, Platform::Display::kTextBytes> shownText_{};
-  bool shownCursor_ = false;
-  int shownCursorColumn_ = -1, shownCursorRow_ = -1;
-  bool shownBlinkOn_ = true, shownCursorOn_ = true;
-  bool shownBlinking_ = false;
+  Platform::ScreenChanges::Shown shown_;
+  Platform::Scaler::Scaler scaler_;
+  std::vector<Platform::Scaler::Rect> parts_;
+  // The window's pixels as they should look, and the rectangles of it drawn since shown.
+  std::vector<std::uint32_t> frame_;
+  int frameW_ = 0, frameH_ = 0;
+  std::vector<SDL_Rect> drawn_;
+  std::uint64_t frameUs_ = 1000000 / 60;
+  std::uint64_t nextFrameAtUs_ = 0;
+  // The program looked for a frame before the next one was due: wake for it when it is.
+  bool heldBack_ = false;
 };
 
 }  // namespace SdlHost

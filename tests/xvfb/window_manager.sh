@@ -49,15 +49,16 @@ resize_to() {
   find_picture
 }
 
-# Wide: black bars left and right of a 533x400 picture; tall: above and below 480x360.
-resize_to 800 400
-[ "$PIC_W" = 533 ] && [ "$PIC_H" = 400 ] || fail "the picture of an 800x400 window is ${PIC_W}x$PIC_H"
-expect_box_at 160 100 "the box in an 800x400 window"
-expect_box_at 0 0 "the box in the top-left corner of an 800x400 window"
+# Wide: black bars left and right of a 640x480 picture; tall: above and below it (the
+# window's smallest size is 640x480).
+resize_to 900 480
+[ "$PIC_W" = 640 ] && [ "$PIC_H" = 480 ] || fail "the picture of a 900x480 window is ${PIC_W}x$PIC_H"
+expect_box_at 160 100 "the box in a 900x480 window"
+expect_box_at 0 0 "the box in the top-left corner of a 900x480 window"
 screenshot
 [ "$(screen_colour $((PIC_X - 1)) $((PIC_Y + 1)))" = "$BLACK" ] || fail "no black bar left of the picture"
-resize_to 480 700
-expect_box_at 300 180 "the box in a 480x700 window"
+resize_to 640 700
+expect_box_at 300 180 "the box in a 640x700 window"
 
 # Alt+Enter: full screen (the whole 1024x768 screen, exactly 4:3), then back to a window.
 press alt+Return

@@ -1,0 +1,106 @@
+// SPDX-License-Identifier: MIT
+// tests/screen_changes_test.cpp — what the window redraws: after each change to the screen a
+// frame kept up to date from the changed parts alone equals the frame drawn whole, and a
+// small change costs a small part (a tile of mode 13h, one text cell for the cursor).
+#include "platform/screen/screen_changes.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/core/colour_table.h"
+#include "platform/core/display.h"
+#include "platform/core/machine.h"
+#include "platform/screen/screen_image.h"
+
+namespace {
+
+namespace Display = Platform::Display;
+namespace ScreenImage = Platform::ScreenImage;
+using Platform::Scaler::Rect;
+
+void Outline(int x, int y, int size, std::uint8_t colour) {
+  std::uint8_t* vga = Display::Graphics();
+  for (int i = 0; i < size; ++i) {
+    vga[y * 320 + x + i] = vga[(y + size - 1) * 320 + x + i] = colour;
+    vga[(y + i) * 320 + x] = vga[(y + i) * 320 + x + size - 1] = colour;
+  }
+}
+
+void PutCell(int column, int row, std::uint8_t ch, std::uint8_t attr) {
+  std::uint8_t* text = Display::TextMemory(Display::ShownTextSegment());
+  text[(row * 80 + column) * 2] = ch;
+  text[(row * 80 + column) * 2 + 1] = attr;
+}
+
+struct Step {
+  std::string what;
+  std::function<void()> change;
+  bool blinkOn, cursorOn;
+  // What Take should report: nothing, the whole screen, or parts of at most `most` pixels.
+  enum { kNothing, kWhole, kParts } expect;
+  int most = 0;
+};
+
+TEST(ScreenChanges, AFrameKeptFromThePartsEqualsTheFrameDrawnWhole) {
+  Platform::ResetMachine(Platform::Config{});
+  ScreenImage::LoadTextFont();
+  const Step steps[] = {
+      {"mode 13h", [] { Display::SetVideoMode(0x13); }, true, true, Step::kWhole},
+      {"no change", [] {}, true, true, Step::kNothing},
+      {"one pixel", [] { Display::Graphics()[100 * 320 + 100] = 15; }, true, true, Step::kParts, 16 * 8},
+      {"the box drawn", [] { Outline(40, 50, 12, 32); }, true, true, Step::kParts, 32 * 24},
+      {"the box moved", [] { Outline(40, 50, 12, 0); Outline(150, 80, 12, 32); }, true, true, Step::kParts, 64 * 48},
+      {"the last pixel", [] { Display::Graphics()[63999] = 9; }, true, true, Step::kParts, 16 * 8},
+      {"a colour changed",
+       [] {
+         Platform::ColourTable::OutIndex(32);
+         for (std::uint8_t v : {10, 20, 30}) Platform::ColourTable::OutData(v);
+       },
+       true, true, Step::kWhole},
+      {"text mode", [] { Display::SetVideoMode(3); }, true, true, Step::kWhole},
+      {"one cell", [] { PutCell(10, 5, 'A', 0x1E); }, true, true, Step::kParts, 9 * 16},
+      {"the cursor's off phase", [] {}, true, false, Step::kParts, 9 * 16},
+      {"the cursor's on phase", [] {}, true, true, Step::kParts, 9 * 16},
+      {"the cursor moved", [] { Display::SetCursorPosition(79, 24); }, true, true, Step::kParts, 2 * 9 * 16},
+      {"the cursor hidden", [] { Display::SetCursorStartLine(0x20); }, true, true, Step::kParts, 9 * 16},
+      {"the cursor phase while hidden", [] {}, true, false, Step::kNothing},
+      {"a blinking cell", [] { PutCell(40, 12, 'B', 0x9E); }, true, false, Step::kParts, 9 * 16},
+      {"the blink's off phase", [] {}, false, false, Step::kParts, 9 * 16},
+      {"a row rewritten", [] { for (int c = 0; c < 80; ++c) PutCell(c, 3, 'x', 0x07); }, false, false, Step::kParts,
+       720 * 16},
+  };
+  Platform::ScreenChanges::Shown shown;
+  ScreenImage::Image kept, whole;
+  std::vector<Rect> parts;
+  for (const Step& step : steps) {
+    step.change();
+    bool all = false;
+    const bool changed = shown.Take(step.blinkOn, step.cursorOn, parts, all);
+    if (step.expect == Step::kNothing) {
+      EXPECT_FALSE(changed) << step.what;
+      continue;
+    }
+    ASSERT_TRUE(changed) << step.what;
+    ASSERT_EQ(all, step.expect == Step::kWhole) << step.what;
+    if (all) {
+      ScreenImage::Render(kept, step.blinkOn, step.cursorOn);
+    } else {
+      int area = 0;
+      for (const Rect& r : parts) {
+        ScreenImage::RenderPart(kept, r.x, r.y, r.w, r.h, step.blinkOn, step.cursorOn);
+        area += r.w * r.h;
+      }
+      EXPECT_GT(area, 0) << step.what;
+      EXPECT_LE(area, step.most) << step.what;
+    }
+    ScreenImage::Render(whole, step.blinkOn, step.cursorOn);
+    ASSERT_EQ(kept.width, whole.width) << step.what;
+    ASSERT_EQ(kept.height, whole.height) << step.what;
+    ASSERT_TRUE(kept.pixels == whole.pixels) << step.what;
+  }
+}
+
+}  // namespace
