@@ -113,7 +113,10 @@ std::vector<std::string> RunSample(const SampleCommand& c) {
                                   std::to_string(image.height) + " pixels"};
   if (!skipped.empty()) {
     std::string list;
-    for (const long code : skipped) list += (list.empty() ? "" : " ") + Character(code);
+    for (const long code : skipped) {
+      if (!list.empty()) list += ' ';
+      list += Character(code);
+    }
     out.push_back("note: left out the characters the font does not hold (it holds " + range + "): " + list);
   }
   return out;
