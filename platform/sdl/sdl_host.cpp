@@ -102,8 +102,11 @@ void Host::Poll() {
     ++quietPolls_;
   }
   // A program loop left alone polls without end; once it has stopped changing anything it
-  // is only waiting for the user, and so is the host, until input arrives.
-  Pump(quietPolls_ < kBusyPolls ? 0 : video_.NextWait(kLongestWaitMs));
+  // is only waiting for the user, and so is the host, until input arrives. A frame held
+  // back for the next refresh means the program has drawn what the input asked for: the
+  // host waits for that refresh (or new input) instead of polling through it.
+  const bool working = quietPolls_ < kBusyPolls && !video_.FrameHeldBack();
+  Pump(working ? 0 : video_.NextWait(kLongestWaitMs));
 }
 
 void Host::KeyboardEmpty() {

@@ -45,6 +45,8 @@ class Video {
   // How long a wait may last, at most `longest`: until the text blink or cursor next turns
   // or, when a look for a frame came too soon after the last, until the next is due.
   std::uint32_t NextWait(std::uint32_t longest) const;
+  // A change waits for the next refresh: the program has drawn what its input asked for.
+  bool FrameHeldBack() const { return heldBack_; }
 
  private:
   // Where frames go: the window's own surface (X11's shared memory, no GPU needed) or a
