@@ -63,7 +63,7 @@ const char kHelpText[] = R"(runica-convert: your own pictures into Runica, its f
   runica-convert grab PICTURE --cell WxH OUT [--first C] [--columns N] [--origin X,Y]
                    [--gap X,Y] [--palette OUT.COL]
     A ready font sheet as a font file, as SAVE writes it: the picture (a CEL, or any
-    picture `picture` takes, read at its own size up to 320x200) cut into cells of WxH
+    picture `picture` takes, read whole at its own size) cut into cells of WxH
     (2..31 each) from X,Y (default 0,0) with X,Y pixels between them (default 0,0),
     --columns to a row (default: all that fit across). The first cell is code C (default
     32) and the next ones follow it; the font holds codes 32..93, the rest are left out.
