@@ -386,6 +386,19 @@ TEST(Grab, BadInputFailsWithOneLineAndWritesNothing) {
         SDL_CreateRGBSurfaceWithFormat(0, 6, 20, 24, SDL_PIXELFORMAT_RGB24), SDL_FreeSurface);
     ASSERT_EQ(IMG_SavePNG(tiny.get(), (dir.path() / "tiny.png").c_str()), 0);
   }
+  {
+    // Cut in half, and a BMP header that claims 20000x10 pixels of 24 bits.
+    const Bytes png = dir.Read("sheet.png");
+    dir.Write("cut.png", Bytes(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(png.size() / 2)));
+    Bytes bmp(54 + 64, 0);
+    const auto put = [&](std::size_t at, std::uint32_t v, int n) {
+      for (int i = 0; i < n; ++i) bmp[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+    };
+    bmp[0] = 'B', bmp[1] = 'M';
+    put(2, static_cast<std::uint32_t>(bmp.size()), 4), put(10, 54, 4), put(14, 40, 4);
+    put(18, 20000, 4), put(22, 10, 4), put(26, 1, 2), put(28, 24, 2);
+    dir.Write("wide.bmp", bmp);
+  }
   fs::create_directory(dir.path() / "TAKEN");
   struct Case {
     std::vector<std::string> args;
@@ -399,6 +412,8 @@ TEST(Grab, BadInputFailsWithOneLineAndWritesNothing) {
       {{"grab", "SHEET.CEL", "--cell", "1x9", "OUT"}, "--cell"},
       {{"grab", "SHEET.CEL", "--cell", "7x32", "OUT"}, "--cell"},
       {{"grab", "tiny.png", "--cell", "7x9", "OUT", "--palette", "OUT.COL"}, "larger than the picture, 6x20"},
+      {{"grab", "cut.png", "--cell", "7x9", "OUT", "--palette", "OUT.COL"}, "cut.png: truncated"},
+      {{"grab", "wide.bmp", "--cell", "7x9", "OUT", "--palette", "OUT.COL"}, "wide.bmp: too large"},
       {{"grab", "SHEET.CEL", "--cell", "7x9", "OUT", "--origin", "315,0"}, "no cell"},
       {{"grab", "SHEET.CEL", "--cell", "7x9", "OUT", "--origin", "0,190", "--first", "0", "--columns", "10"}, "no cell"},
       {{"grab", "SHEET.CEL", "--cell", "7x9", "OUT", "--origin", "5"}, "--origin"},
