@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "convert/cel_file.h"
+#include "convert/picture_decode.h"
 
 namespace Convert {
 
@@ -290,8 +291,12 @@ GrabCommand ParseGrab(const std::vector<std::string>& args) {
     command.first = *code;
   }
   if (const auto columns = a.Option("--columns")) {
-    command.columns = NumberIn(*columns, 1, kCelWidth);
-    if (!command.columns) Refuse(kGrab, "--columns must be 1.." + std::to_string(kCelWidth) + ", not '" + *columns + "'");
+    // At most the cells of 2 pixels that fit across the widest picture read.
+    constexpr int kMostColumns = static_cast<int>(kMaxPictureSide / 2);
+    command.columns = NumberIn(*columns, 1, kMostColumns);
+    if (!command.columns) {
+      Refuse(kGrab, "--columns must be 1.." + std::to_string(kMostColumns) + ", not '" + *columns + "'");
+    }
   }
   const auto point = [&](const std::string& name, int& x, int& y) {
     const auto text = a.Option(name);

@@ -419,6 +419,7 @@ TEST(Grab, BadInputFailsWithOneLineAndWritesNothing) {
       {{"grab", "SHEET.CEL", "--cell", "7x9", "OUT", "--origin", "5"}, "--origin"},
       {{"grab", "SHEET.CEL", "--cell", "7x9", "OUT", "--gap", "-1,0"}, "--gap"},
       {{"grab", "SHEET.CEL", "--cell", "7x9", "OUT", "--columns", "0"}, "--columns"},
+      {{"grab", "SHEET.CEL", "--cell", "7x9", "OUT", "--columns", "8193"}, "--columns must be 1..8192"},
       {{"grab", "SHEET.CEL", "--cell", "7x9", "OUT", "--first", "94"}, "--first 94"},
       {{"grab", "SHEET.CEL", "--cell", "7x9", "OUT", "--palette", "OUT"}, "same file"},
       {{"grab", "SHEET.CEL", "--cell", "7x9", "TAKEN"}, "TAKEN"},
