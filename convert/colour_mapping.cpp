@@ -18,7 +18,7 @@ namespace {
 
 constexpr std::size_t kMostColours = 256;
 
-std::uint32_t ColourAt(const std::vector<std::uint8_t>& rgb, std::size_t pixel) {
+std::uint32_t ColourAt(std::span<const std::uint8_t> rgb, std::size_t pixel) {
   return static_cast<std::uint32_t>(rgb[3 * pixel]) << 16 | static_cast<std::uint32_t>(rgb[3 * pixel + 1]) << 8 |
          rgb[3 * pixel + 2];
 }
@@ -86,22 +86,26 @@ std::size_t EntriesUsed(const std::vector<std::uint8_t>& pixels) {
 }
 
 // Numbers the frame's colours in the order they first appear, black first when there is
-// padding.
-std::unordered_map<std::uint32_t, std::size_t> NumberColours(const std::vector<std::uint8_t>& rgb, bool padded,
-                                                             std::vector<std::uint32_t>& order) {
-  std::unordered_map<std::uint32_t, std::size_t> index;
-  if (padded) {
-    index.emplace(0, 0);
-    order.push_back(0);
-  }
-  for (std::size_t p = 0; p < kCelPixels; ++p) {
-    const std::uint32_t colour = ColourAt(rgb, p);
-    if (index.emplace(colour, order.size()).second) order.push_back(colour);
-  }
-  return index;
+// padding, as long as they fit a palette; returns how many distinct colours there are. The
+// count takes a bit a possible colour (2 MB), whatever the frame's size.
+std::size_t NumberColours(std::span<const std::uint8_t> rgb, const FrameMap& map,
+                          std::unordered_map<std::uint32_t, std::size_t>& index, std::vector<std::uint32_t>& order) {
+  std::vector<bool> seen(std::size_t{1} << 24, false);
+  std::size_t colours = 0;
+  const auto count = [&](std::uint32_t colour) {
+    if (!seen[colour]) {
+      seen[colour] = true;
+      ++colours;
+    }
+    if (order.size() <= kMostColours && index.emplace(colour, order.size()).second) order.push_back(colour);
+  };
+  if (map.padded) count(0);
+  const std::size_t pixels = map.Pixels();
+  for (std::size_t p = 0; p < pixels; ++p) count(ColourAt(rgb, p));
+  return colours;
 }
 
-void MapExactly(const std::vector<std::uint8_t>& rgb, const std::unordered_map<std::uint32_t, std::size_t>& index,
+void MapExactly(std::span<const std::uint8_t> rgb, const std::unordered_map<std::uint32_t, std::size_t>& index,
                 const std::vector<std::uint32_t>& order, MappedColours& mapped) {
   std::vector<std::uint32_t> dac(order.size());
   std::transform(order.begin(), order.end(), dac.begin(), [](std::uint32_t c) { return DacOf(c); });
@@ -110,7 +114,7 @@ void MapExactly(const std::vector<std::uint8_t>& rgb, const std::unordered_map<s
     SetEntry(mapped.cel.palette, entry[i], static_cast<std::uint8_t>(order[i] >> 16),
              static_cast<std::uint8_t>(order[i] >> 8), static_cast<std::uint8_t>(order[i]));
   }
-  for (std::size_t p = 0; p < kCelPixels; ++p) mapped.cel.pixels[p] = entry[index.at(ColourAt(rgb, p))];
+  for (std::size_t p = 0; p < mapped.cel.pixels.size(); ++p) mapped.cel.pixels[p] = entry[index.at(ColourAt(rgb, p))];
 }
 
 struct Destroy {
@@ -129,20 +133,32 @@ void Check(liq_error status, const std::string& input) {
   }
 }
 
+// libimagequant reads the frame a row at a time, made opaque as it goes: no copy of the
+// whole frame in its colours of four bytes.
+struct Rows {
+  std::span<const std::uint8_t> rgb;
+  std::size_t width;
+};
+void RowOf(liq_color out[], int row, int width, void* user) {
+  const Rows& rows = *static_cast<const Rows*>(user);
+  const std::uint8_t* in = rows.rgb.data() + 3 * static_cast<std::size_t>(row) * rows.width;
+  for (std::size_t x = 0; x < static_cast<std::size_t>(width); ++x) {
+    out[x] = {in[3 * x], in[3 * x + 1], in[3 * x + 2], 255};
+  }
+}
+
 // The interface colours are given to libimagequant as colours the palette must hold, so
 // that it makes at most kFreeEntries of its own and a pixel may still show one of them
 // where it is the nearest.
-void Quantize(const std::vector<std::uint8_t>& rgb, const FrameMap& map, bool dither, const std::string& input,
+void Quantize(std::span<const std::uint8_t> rgb, const FrameMap& map, bool dither, const std::string& input,
               MappedColours& mapped) {
-  std::vector<liq_color> rgba(kCelPixels);
-  for (std::size_t p = 0; p < kCelPixels; ++p) rgba[p] = {rgb[3 * p], rgb[3 * p + 1], rgb[3 * p + 2], 255};
-
+  Rows rows{rgb, static_cast<std::size_t>(map.width)};
   Attr attr(liq_attr_create());
   if (!attr) throw Error(input, "out of memory");
   Check(liq_set_max_colors(attr.get(), static_cast<int>(kMostColours)), input);
   // The DAC keeps 6 bits of each component: the palette need not be finer than that.
   Check(liq_set_min_posterization(attr.get(), 2), input);
-  Image image(liq_image_create_rgba(attr.get(), rgba.data(), kCelWidth, kCelHeight, 0));
+  Image image(liq_image_create_custom(attr.get(), RowOf, &rows, map.width, map.height, 0));
   if (!image) throw Error(input, "out of memory");
   const Palette& standard = DefaultPalette();
   for (const std::uint8_t k : kInterfaceColours) {
@@ -154,7 +170,8 @@ void Quantize(const std::vector<std::uint8_t>& rgb, const FrameMap& map, bool di
   Check(liq_image_quantize(image.get(), attr.get(), &quantized), input);
   Result result(quantized);
   Check(liq_set_dithering_level(result.get(), dither ? 1.0f : 0.0f), input);
-  std::vector<std::uint8_t> remapped(kCelPixels);
+  // Remapped in place: the entries libimagequant gives become the palette's afterwards.
+  std::vector<std::uint8_t>& remapped = mapped.cel.pixels;
   Check(liq_write_remapped_image(result.get(), image.get(), remapped.data(), remapped.size()), input);
 
   const liq_palette* palette = liq_get_palette(result.get());
@@ -166,10 +183,10 @@ void Quantize(const std::vector<std::uint8_t>& rgb, const FrameMap& map, bool di
   const std::vector<std::uint8_t> entry = AssignEntries(dac, map.padded);
   // The padding is black, colour 0, even where dithering spreads a neighbour's error to it.
   std::vector<bool> used(count, false);
-  for (std::size_t p = 0; p < kCelPixels; ++p) {
-    const bool shown = map.source[p] != FrameMap::kPadding && remapped[p] < count;
+  for (std::size_t p = 0; p < remapped.size(); ++p) {
+    const bool shown = map.Shows(p) && remapped[p] < count;
     if (shown) used[remapped[p]] = true;
-    mapped.cel.pixels[p] = shown ? entry[remapped[p]] : 0;
+    remapped[p] = shown ? entry[remapped[p]] : 0;
   }
   for (std::size_t i = 0; i < count; ++i) {
     const liq_color& c = palette->entries[i];
@@ -194,13 +211,15 @@ std::string EntryList(const std::vector<std::uint8_t>& entries) {
   return text;
 }
 
-MappedColours MapColours(const std::vector<std::uint8_t>& rgb, const FrameMap& map, bool dither,
+MappedColours MapColours(std::span<const std::uint8_t> rgb, const FrameMap& map, bool dither,
                          const std::string& input) {
+  if (rgb.size() != 3 * map.Pixels()) throw std::logic_error("a frame of another size than its map");
   MappedColours mapped;
   mapped.cel.palette = DefaultPalette();
+  mapped.cel.pixels.assign(map.Pixels(), 0);
+  std::unordered_map<std::uint32_t, std::size_t> index;
   std::vector<std::uint32_t> order;
-  const auto index = NumberColours(rgb, map.padded, order);
-  mapped.colours = order.size();
+  mapped.colours = NumberColours(rgb, map, index, order);
   if (mapped.colours <= kMostColours) {
     MapExactly(rgb, index, order, mapped);
   } else {
@@ -221,9 +240,10 @@ std::vector<std::uint8_t> InterfaceColoursTaken(const Cel& cel) {
 
 PalettedColours CompletePalette(Cel& cel, const FrameMap& map, bool freeInterface) {
   const Palette& standard = DefaultPalette();
+  if (cel.pixels.size() != map.Pixels()) throw std::logic_error("a frame of another size than its map");
   std::array<bool, 256> used{};
-  for (std::size_t p = 0; p < kCelPixels; ++p) {
-    if (map.source[p] != FrameMap::kPadding) used[cel.pixels[p]] = true;
+  for (std::size_t p = 0; p < cel.pixels.size(); ++p) {
+    if (map.Shows(p)) used[cel.pixels[p]] = true;
   }
   Palette palette = standard;
   for (std::size_t i = 0; i < 256; ++i) {
@@ -250,8 +270,8 @@ PalettedColours CompletePalette(Cel& cel, const FrameMap& map, bool freeInterfac
       std::copy_n(standard.begin() + 3 * *k, 3, palette.begin() + 3 * *k);
       result.moved.emplace_back(*k, static_cast<std::uint8_t>(free));
     }
-    for (std::size_t p = 0; p < kCelPixels; ++p) {
-      if (map.source[p] != FrameMap::kPadding) cel.pixels[p] = to[cel.pixels[p]];
+    for (std::size_t p = 0; p < cel.pixels.size(); ++p) {
+      if (map.Shows(p)) cel.pixels[p] = to[cel.pixels[p]];
     }
     std::sort(result.moved.begin(), result.moved.end());
     std::erase_if(result.inUse, [&](std::uint8_t k) {

@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
-// convert/colour_mapping.h — a true-colour frame as colour indices and a palette: exactly
-// when it has at most 256 colours, otherwise reduced with libimagequant; and the palette of
-// a paletted picture completed. Either way the entries Runica draws its interface in keep
+// convert/colour_mapping.h — a true-colour frame (the 320x200 of a CEL, or a picture at its
+// own size) as colour indices and a palette: exactly when it has at most 256 colours,
+// otherwise reduced with libimagequant; and the palette of a paletted picture completed. Either way the entries Runica draws its interface in keep
 // their default colours whenever the picture leaves room for them.
 #pragma once
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,7 +35,9 @@ const Palette& DefaultPalette();
 std::string EntryList(const std::vector<std::uint8_t>& entries);
 
 struct MappedColours {
-  Cel cel;                 // the pixels and the palette; entries no pixel uses are the default's
+  // The frame's pixels, one index each (map.Pixels() of them, which only for the 320x200
+  // frame makes a CEL), and the palette; entries no pixel uses are the default's.
+  Cel cel;
   std::size_t colours = 0; // distinct colours of the frame
   std::size_t entries = 0; // palette entries the pixels use
   bool quantized = false;  // reduced to the palette's colours rather than kept exactly
@@ -46,7 +49,7 @@ struct MappedColours {
 // colours takes that colour's entry instead, so the padding is colour 0. More than 256
 // colours are reduced to at most kFreeEntries of their own beside the interface colours.
 // `input` names the picture in errors.
-MappedColours MapColours(const std::vector<std::uint8_t>& rgb, const FrameMap& map, bool dither,
+MappedColours MapColours(std::span<const std::uint8_t> rgb, const FrameMap& map, bool dither,
                          const std::string& input);
 
 // The interface entries of a CEL made by MapColours that hold picture colours for want of
@@ -61,9 +64,9 @@ struct PalettedColours {
   std::vector<std::pair<std::uint8_t, std::uint8_t>> moved;
 };
 
-// A paletted picture's CEL, its indices and the colours its pixels use as they are: every
-// entry no pixel of the picture uses (the padding of `map` does not count) gets the default
-// colour. With `freeInterface`, the pixels of each interface entry in use in a colour of its
+// A paletted picture's frame (map.Pixels() indices in `cel`), its indices and the colours
+// its pixels use as they are: every entry no pixel of the picture uses (the padding of `map`
+// does not count) gets the default colour. With `freeInterface`, the pixels of each interface entry in use in a colour of its
 // own move to an entry nothing uses, with that colour, the lettering and the menu face
 // first, as long as such entries are left; the padding stays 0.
 PalettedColours CompletePalette(Cel& cel, const FrameMap& map, bool freeInterface);

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "convert/cel_file.h"
+#include "convert/picture_decode.h"
 
 namespace Convert {
 
@@ -63,7 +64,7 @@ const char kHelpText[] = R"(runica-convert: your own pictures into Runica, its f
   runica-convert grab PICTURE --cell WxH OUT [--first C] [--columns N] [--origin X,Y]
                    [--gap X,Y] [--palette OUT.COL]
     A ready font sheet as a font file, as SAVE writes it: the picture (a CEL, or any
-    picture `picture` takes, read at its own size up to 320x200) cut into cells of WxH
+    picture `picture` takes, read whole at its own size) cut into cells of WxH
     (2..31 each) from X,Y (default 0,0) with X,Y pixels between them (default 0,0),
     --columns to a row (default: all that fit across). The first cell is code C (default
     32) and the next ones follow it; the font holds codes 32..93, the rest are left out.
@@ -290,8 +291,12 @@ GrabCommand ParseGrab(const std::vector<std::string>& args) {
     command.first = *code;
   }
   if (const auto columns = a.Option("--columns")) {
-    command.columns = NumberIn(*columns, 1, kCelWidth);
-    if (!command.columns) Refuse(kGrab, "--columns must be 1.." + std::to_string(kCelWidth) + ", not '" + *columns + "'");
+    // At most the cells of 2 pixels that fit across the widest picture read.
+    constexpr int kMostColumns = static_cast<int>(kMaxPictureSide / 2);
+    command.columns = NumberIn(*columns, 1, kMostColumns);
+    if (!command.columns) {
+      Refuse(kGrab, "--columns must be 1.." + std::to_string(kMostColumns) + ", not '" + *columns + "'");
+    }
   }
   const auto point = [&](const std::string& name, int& x, int& y) {
     const auto text = a.Option(name);

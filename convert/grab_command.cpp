@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "convert/cel_file.h"
+#include "convert/colour_mapping.h"
 #include "convert/convert_files.h"
 #include "convert/font_file.h"
 #include "convert/picture_import.h"
@@ -18,13 +19,13 @@ constexpr int kFirstCode = 32, kLastCode = kFirstCode + kGlyphCount - 1;
 
 std::string Size(int width, int height) { return std::to_string(width) + "x" + std::to_string(height); }
 
-// The sheet as colour indices: a CEL as it is, any other picture as `picture` would bring it
-// in. Only the 320x200 frame holds pixels; `width` and `height` are the picture's own.
+// The sheet as colour indices at its own size, row by row, and their palette: a CEL as it
+// is, any other picture in the colours `picture` would give it.
 struct Sheet {
   Cel cel;
   int width = kCelWidth, height = kCelHeight;
   std::uint8_t At(int x, int y) const {
-    return cel.pixels[static_cast<std::size_t>(y) * kCelWidth + static_cast<std::size_t>(x)];
+    return cel.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
   }
 };
 
@@ -34,7 +35,10 @@ Sheet ReadSheet(const std::string& path) {
     sheet.cel = ReadCelFile(path);
     return sheet;
   }
-  ImportedPicture picture = ImportPicture(path, Fit::Pad, false);
+  ImportedPicture picture = ImportWholePicture(path);
+  // A paletted picture's indices stay as they are; the entries its pixels leave unused get
+  // the default colours, as `picture` gives them.
+  if (picture.indexed) CompletePalette(picture.cel, WholePicture(picture.width, picture.height), false);
   sheet.cel = std::move(picture.cel);
   sheet.width = picture.width;
   sheet.height = picture.height;
@@ -63,10 +67,6 @@ class Grid {
   bool Inside(const Cell& cell) const {
     return cell.x + c_.width <= sheet_.width && cell.y + c_.height <= sheet_.height;
   }
-  // Inside the picture but past the 320x200 frame that holds its pixels.
-  bool PastTheFrame(const Cell& cell) const {
-    return Inside(cell) && (cell.x + c_.width > kCelWidth || cell.y + c_.height > kCelHeight);
-  }
   // All one colour.
   bool Blank(const Cell& cell) const {
     const std::uint8_t colour = sheet_.At(cell.x, cell.y);
@@ -86,19 +86,37 @@ class Grid {
   int columns_ = 0, rows_ = 0;
 };
 
-// "0 to 31, 94, 96 to 127"
-std::string Ranges(const std::vector<long>& codes) {
-  std::string text;
-  for (std::size_t i = 0; i < codes.size();) {
-    std::size_t j = i;
-    while (j + 1 < codes.size() && codes[j + 1] == codes[j] + 1) ++j;
-    if (!text.empty()) text += ", ";
-    text += std::to_string(codes[i]);
-    if (j > i) text += " to " + std::to_string(codes[j]);
-    i = j + 1;
+// The codes of the cells left out, in rising order, as runs of codes: the first few runs
+// named, the cells after them counted (a large sheet of small cells has millions).
+class LeftOut {
+ public:
+  void Add(long code) {
+    if (more_ == 0 && !runs_.empty() && runs_.back().second + 1 == code) {
+      runs_.back().second = code;
+    } else if (more_ == 0 && runs_.size() < kNamedRuns) {
+      runs_.emplace_back(code, code);
+    } else {
+      ++more_;
+    }
   }
-  return text;
-}
+  bool empty() const { return runs_.empty(); }
+  // "0 to 31, 94, 96 to 127", "... and 5 cells more"
+  std::string Text() const {
+    std::string text;
+    for (const auto& [from, to] : runs_) {
+      if (!text.empty()) text += ", ";
+      text += std::to_string(from);
+      if (to > from) text += " to " + std::to_string(to);
+    }
+    if (more_ > 0) text += " and " + std::to_string(more_) + (more_ == 1 ? " cell more" : " cells more");
+    return text;
+  }
+
+ private:
+  static constexpr std::size_t kNamedRuns = 12;
+  std::vector<std::pair<long, long>> runs_;
+  long more_ = 0;
+};
 
 Error NoCellInside(const GrabCommand& c, const Sheet& sheet) {
   return Error(c.input, "no cell of " + Size(c.width, c.height) + " for the codes " + std::to_string(kFirstCode) +
@@ -134,7 +152,7 @@ std::vector<std::string> RunGrab(const GrabCommand& c) {
                                      static_cast<std::size_t>(c.height),
                                  0);
   int stored = 0, inside = 0;
-  std::vector<long> skipped;
+  LeftOut skipped;
   // Every cell up to the font's last code, and past it the cells inside the picture, to
   // tell which ones are left out.
   const long lastCell = std::max<long>(kLastCode - c.first, static_cast<long>(grid.columns()) * grid.Rows() - 1);
@@ -142,15 +160,8 @@ std::vector<std::string> RunGrab(const GrabCommand& c) {
     const Cell cell = grid.At(k);
     if (!grid.Inside(cell)) continue;
     const long code = c.first + k;
-    if (grid.PastTheFrame(cell)) {
-      if (code < kFirstCode || code > kLastCode) continue;
-      throw Error(c.input, "the cell of code " + std::to_string(code) + " at " + std::to_string(cell.x) + "," +
-                               std::to_string(cell.y) + " lies past the " + std::to_string(kCelWidth) + "x" +
-                               std::to_string(kCelHeight) + " that grab reads of a picture; lay the sheet out " +
-                               "within it (fewer --columns, or a smaller --gap)");
-    }
     if (code < kFirstCode || code > kLastCode) {
-      if (!grid.Blank(cell)) skipped.push_back(code);
+      if (!grid.Blank(cell)) skipped.Add(code);
       continue;
     }
     ++inside;
@@ -178,7 +189,7 @@ std::vector<std::string> RunGrab(const GrabCommand& c) {
                                     " of them not blank (read it with --size " + Size(c.width, c.height) + ")"};
   if (c.palette) lines.push_back("wrote " + *c.palette + ": the palette of its colour indices");
   if (!skipped.empty()) {
-    lines.push_back("note: the cells of codes " + Ranges(skipped) + " are not blank but left out: a font holds codes " +
+    lines.push_back("note: the cells of codes " + skipped.Text() + " are not blank but left out: a font holds codes " +
                     std::to_string(kFirstCode) + " to " + std::to_string(kLastCode));
   }
   return lines;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// convert/picture_fit.cpp — padding, cropping and scaling into the 320x200 frame.
+// convert/picture_fit.cpp — padding, cropping and scaling into the 320x200 frame, or none.
 #include "convert/picture_fit.h"
 
 #include <algorithm>
@@ -37,6 +37,8 @@ FrameMap FitToFrame(int width, int height, Fit fit) {
   }
 
   FrameMap map;
+  map.width = kCelWidth;
+  map.height = kCelHeight;
   map.source.assign(kCelPixels, FrameMap::kPadding);
   map.shownWidth = static_cast<int>(std::min<std::int64_t>(shownW, kCelWidth));
   map.shownHeight = static_cast<int>(std::min<std::int64_t>(shownH, kCelHeight));
@@ -55,6 +57,13 @@ FrameMap FitToFrame(int width, int height, Fit fit) {
       to = sy * w + sx;
     }
   }
+  return map;
+}
+
+FrameMap WholePicture(int width, int height) {
+  FrameMap map;
+  map.width = map.shownWidth = width;
+  map.height = map.shownHeight = height;
   return map;
 }
 

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // convert/picture_import.cpp — reading a picture file and filling the frame. The file is
 // read and decoded in a child process, which hands back only what the frame shows: the
-// picture's size, its palette and one index or colour a frame pixel.
+// picture's size, its palette and one index or colour a frame pixel (the 320x200 of a CEL,
+// or every pixel of the picture).
 #include "convert/picture_import.h"
 
 #include <fcntl.h>
@@ -13,6 +14,8 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <optional>
+#include <span>
 #include <vector>
 
 #include "convert/colour_mapping.h"
@@ -73,17 +76,27 @@ std::uint32_t GetU32(const std::vector<std::uint8_t>& in, std::size_t at) {
          static_cast<std::uint32_t>(in[at + 2]) << 16 | static_cast<std::uint32_t>(in[at + 3]) << 24;
 }
 
-std::vector<std::uint8_t> DecodeFrame(const std::string& path, Fit fit) {
+// The frame a picture of `width` x `height` fills: the CEL's, fitted as `fit` says, or
+// without one the picture itself.
+FrameMap FrameFor(int width, int height, std::optional<Fit> fit) {
+  return fit ? FitToFrame(width, height, *fit) : WholePicture(width, height);
+}
+
+std::vector<std::uint8_t> DecodeFrame(const std::string& path, std::optional<Fit> fit) {
   const DecodedPicture picture = DecodePicture(ReadPictureFile(path), NamedTga(path));
-  const FrameMap map = FitToFrame(picture.width, picture.height, fit);
   const std::size_t size = picture.indexed ? 1 : 3;
   std::vector<std::uint8_t> out;
-  out.reserve(kHeaderBytes + 768 + size * kCelPixels);
+  const FrameMap map = FrameFor(picture.width, picture.height, fit);
+  out.reserve(kHeaderBytes + 768 + size * map.Pixels());
   PutU32(out, static_cast<std::uint32_t>(picture.width));
   PutU32(out, static_cast<std::uint32_t>(picture.height));
   PutU32(out, static_cast<std::uint32_t>(picture.colours));
   out.push_back(picture.indexed ? 1 : 0);
   out.insert(out.end(), picture.palette.begin(), picture.palette.end());
+  if (!fit) {
+    out.insert(out.end(), picture.pixels.begin(), picture.pixels.end());
+    return out;
+  }
   out.resize(kHeaderBytes + 768 + size * kCelPixels, 0);
   std::uint8_t* frame = out.data() + kHeaderBytes + 768;
   for (std::size_t p = 0; p < kCelPixels; ++p) {
@@ -101,12 +114,12 @@ void ImportIndexed(const std::vector<std::uint8_t>& frame, ImportedPicture& pict
     for (std::size_t c = 0; c < 3; ++c) picture.cel.palette[3 * i + c] = EightToDac(palette[3 * i + c]);
   }
   picture.entries = picture.colours;
-  std::copy_n(frame.begin() + static_cast<std::ptrdiff_t>(kHeaderBytes + 768), kCelPixels, picture.cel.pixels.begin());
+  picture.cel.pixels.assign(frame.begin() + static_cast<std::ptrdiff_t>(kHeaderBytes + 768), frame.end());
 }
 
 void ImportTrueColour(const std::string& path, const std::vector<std::uint8_t>& frame, const FrameMap& map,
                       bool dither, ImportedPicture& picture) {
-  const std::vector<std::uint8_t> rgb(frame.begin() + static_cast<std::ptrdiff_t>(kHeaderBytes + 768), frame.end());
+  const auto rgb = std::span<const std::uint8_t>(frame).subspan(kHeaderBytes + 768);
   MappedColours mapped = MapColours(rgb, map, dither, path);
   picture.cel = std::move(mapped.cel);
   picture.colours = mapped.colours;
@@ -114,14 +127,13 @@ void ImportTrueColour(const std::string& path, const std::vector<std::uint8_t>& 
   picture.quantized = mapped.quantized;
 }
 
-}  // namespace
-
-ImportedPicture ImportPicture(const std::string& path, Fit fit, bool dither) {
+ImportedPicture Import(const std::string& path, std::optional<Fit> fit, bool dither) {
   // What is not a regular file, or too large to read, is refused here with the words
   // every input gets; the decoder checks again on the descriptor it reads.
   CheckInput(path, kMaxPictureFileBytes);
+  const std::size_t mostPixels = fit ? kCelPixels : static_cast<std::size_t>(kMaxPicturePixels);
   const std::vector<std::uint8_t> frame =
-      RunSandboxed(path, kHeaderBytes + 768 + 3 * kCelPixels, [&] { return DecodeFrame(path, fit); });
+      RunSandboxed(path, kHeaderBytes + 768 + 3 * mostPixels, [&] { return DecodeFrame(path, fit); });
   ImportedPicture picture;
   if (frame.size() < kHeaderBytes + 768) throw Error(path, "damaged: the decoder ended without a result");
   picture.width = static_cast<int>(GetU32(frame, 0));
@@ -129,11 +141,13 @@ ImportedPicture ImportPicture(const std::string& path, Fit fit, bool dither) {
   picture.indexed = frame[12] != 0;
   picture.colours = std::min<std::size_t>(GetU32(frame, 8), 256);
   if (picture.width <= 0 || picture.height <= 0 || picture.width > kMaxPictureSide ||
-      picture.height > kMaxPictureSide ||
-      frame.size() != kHeaderBytes + 768 + (picture.indexed ? 1 : 3) * kCelPixels) {
+      picture.height > kMaxPictureSide) {
     throw Error(path, "damaged: the decoder ended without a result");
   }
-  const FrameMap map = FitToFrame(picture.width, picture.height, fit);
+  const FrameMap map = FrameFor(picture.width, picture.height, fit);
+  if (map.Pixels() > mostPixels || frame.size() != kHeaderBytes + 768 + (picture.indexed ? 1 : 3) * map.Pixels()) {
+    throw Error(path, "damaged: the decoder ended without a result");
+  }
   picture.shownWidth = map.shownWidth;
   picture.shownHeight = map.shownHeight;
   if (picture.indexed) {
@@ -143,5 +157,11 @@ ImportedPicture ImportPicture(const std::string& path, Fit fit, bool dither) {
   }
   return picture;
 }
+
+}  // namespace
+
+ImportedPicture ImportPicture(const std::string& path, Fit fit, bool dither) { return Import(path, fit, dither); }
+
+ImportedPicture ImportWholePicture(const std::string& path) { return Import(path, std::nullopt, false); }
 
 }  // namespace Convert

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // convert/picture_import.h — any picture runica-convert reads (PNG, GIF, BMP, PCX, TGA,
-// JPEG) as a full-screen CEL: indexed pictures keep their indices and palette, true-colour
-// ones are mapped to a palette of their own colours. The picture is decoded in a child
+// JPEG) as a full-screen CEL, or as colour indices at its own size: indexed pictures keep
+// their indices and palette, true-colour ones are mapped to a palette of their own colours. The picture is decoded in a child
 // process (convert/decode_sandbox.h) by the decoders of convert/picture_decode.h; a damaged,
 // cut or oversized file is an Error naming it.
 #pragma once
@@ -14,7 +14,7 @@
 namespace Convert {
 
 struct ImportedPicture {
-  Cel cel;
+  Cel cel;  // the palette and the frame's indices: 320x200, or width x height (whole)
   int width = 0, height = 0;            // the picture's own size
   int shownWidth = 0, shownHeight = 0;  // its size in the frame
   bool indexed = false;                 // a palette picture, indices kept
@@ -23,6 +23,12 @@ struct ImportedPicture {
   bool quantized = false;               // more than 256 colours, reduced to 256
 };
 
+// The picture in the 320x200 frame of a CEL, fitted as `fit` says.
 ImportedPicture ImportPicture(const std::string& path, Fit fit, bool dither);
+
+// The picture at its own size, up to the decoders' limits, every pixel an index: the
+// palette of an indexed picture as its file gives it (CompletePalette with WholePicture
+// completes it), a true-colour one mapped as ImportPicture maps a frame, without dithering.
+ImportedPicture ImportWholePicture(const std::string& path);
 
 }  // namespace Convert

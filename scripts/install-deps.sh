@@ -45,6 +45,7 @@ test_packages=(
   xdotool
   x11-utils
   imagemagick
+  fonts-dejavu-core     # the TrueType font ImageMagick draws grab's font sheet from
   openbox
   clang                 # the fuzz targets
   libclang-rt-dev

@@ -1,17 +1,22 @@
 // SPDX-License-Identifier: MIT
 // runica-convert grab: a font sheet cut into cells gives the font file that capturing the
-// same cells one by one in the program gives; the one-colour exports of a font grabbed on a
-// background that is not colour 0 come out right; bad input fails with one line.
+// same cells one by one in the program gives; a sheet larger than 320x200, drawn here or by
+// ImageMagick from a TrueType font, is cut at its own size in its own colours; the
+// one-colour exports of a font grabbed on a background that is not colour 0 come out right;
+// bad input fails with one line.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <memory>
 #include <set>
 #include <sstream>
 
+#include "convert/convert_files.h"
 #include "data/sample_layout.h"
+#include "platform/core/colour_table.h"
 #include "scripts/app_fixtures.h"
 #include "scripts/font_sheet.h"
 #include "support/script_run.h"
@@ -140,6 +145,176 @@ TEST(Grab, GivesTheBytesThatCapturingEachCellInTheProgramGives) {
   EXPECT_EQ(dir.Read("GRABBED"), captured);
 }
 
+// ---- sheets larger than 320x200 ------------------------------------------------------
+
+// A 640x400 sheet of 12x16 cells, 8 to a row, 80 by 50 pixels apart: most cells lie past
+// x 320 or y 200. Glyph k's pixel (i, j) is drawn in colour 20 + k or, on its background,
+// 200 + k % 3; between the cells is colour 250.
+constexpr int kBigW = 640, kBigH = 400, kBigCellW = 12, kBigCellH = 16, kBigColumns = 8;
+constexpr int kBigStepX = 80, kBigStepY = 50;
+std::uint8_t BigGlyphPixel(int k, int i, int j) {
+  return static_cast<std::uint8_t>((i + 2 * j + k) % 3 == 0 ? 20 + k : 200 + k % 3);
+}
+std::uint8_t BigSheetPixel(int x, int y) {
+  const int column = x / kBigStepX, row = y / kBigStepY, i = x % kBigStepX, j = y % kBigStepY;
+  const int k = row * kBigColumns + column;
+  return i < kBigCellW && j < kBigCellH && k < 62 ? BigGlyphPixel(k, i, j) : 250;
+}
+// Entry e's colour, in 8 bits made from distinct 6-bit values, so that the DAC keeps it.
+std::array<std::uint8_t, 3> BigColour(std::size_t e) {
+  const auto eight = [](unsigned v) { return static_cast<std::uint8_t>((v << 2) | (v >> 4)); };
+  return {eight(static_cast<unsigned>(e) % 64), eight(static_cast<unsigned>(e * 5 + 7) % 64),
+          eight(static_cast<unsigned>(e / 4))};
+}
+
+void WriteBigSheet(const fs::path& path, bool indexed) {
+  std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> surface(
+      SDL_CreateRGBSurfaceWithFormat(0, kBigW, kBigH, indexed ? 8 : 24,
+                                     indexed ? SDL_PIXELFORMAT_INDEX8 : SDL_PIXELFORMAT_RGB24),
+      SDL_FreeSurface);
+  ASSERT_TRUE(surface);
+  if (indexed) {
+    SDL_Color colours[256];
+    for (std::size_t e = 0; e < 256; ++e) {
+      const auto c = BigColour(e);
+      colours[e] = {c[0], c[1], c[2], 255};
+    }
+    ASSERT_EQ(SDL_SetPaletteColors(surface->format->palette, colours, 0, 256), 0);
+  }
+  for (int y = 0; y < kBigH; ++y) {
+    auto* row = static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch;
+    for (int x = 0; x < kBigW; ++x) {
+      const std::uint8_t index = BigSheetPixel(x, y);
+      if (indexed) {
+        row[x] = index;
+      } else {
+        const auto c = BigColour(index);
+        std::copy(c.begin(), c.end(), row + 3 * x);
+      }
+    }
+  }
+  ASSERT_EQ(IMG_SavePNG(surface.get(), path.c_str()), 0) << IMG_GetError();
+}
+
+TEST(Grab, ASheetLargerThan320x200IsCutAtItsOwnSizeInThePicturesColours) {
+  ScratchDir dir;
+  const std::size_t glyph = kBigCellW * kBigCellH;
+  const auto& powerOn = Platform::ColourTable::PowerOnPalette();
+  for (const bool indexed : {true, false}) {
+    SCOPED_TRACE(indexed ? "indexed" : "true colour");
+    const std::string name = indexed ? "indexed.png" : "rgb.png";
+    WriteBigSheet(dir.path() / name, indexed);
+    const auto r = Convert(dir, {"grab", name, "--cell", "12x16", "FONT", "--columns", "8", "--gap", "68,34",
+                                 "--palette", "FONT.COL"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_NE(r.out.find("8 to a row, 62 of them not blank"), std::string::npos) << r.out;
+    const Bytes font = dir.Read("FONT"), palette = dir.Read("FONT.COL");
+    ASSERT_EQ(font.size(), 62 * glyph);
+    ASSERT_EQ(palette.size(), 768u);
+    std::set<std::uint8_t> used;
+    int pastTheFrame = 0;
+    for (int k = 0; k < 62; ++k) {
+      const int x = (k % kBigColumns) * kBigStepX, y = (k / kBigColumns) * kBigStepY;
+      if (x + kBigCellW > 320 || y + kBigCellH > 200) ++pastTheFrame;
+      for (int i = 0; i < kBigCellW; ++i) {
+        for (int j = 0; j < kBigCellH; ++j) {
+          const std::uint8_t got = font[static_cast<std::size_t>(k) * glyph + static_cast<std::size_t>(i * kBigCellH + j)];
+          const std::uint8_t want = BigGlyphPixel(k, i, j);
+          used.insert(got);
+          if (indexed) {
+            // A paletted picture keeps its indices.
+            ASSERT_EQ(got, want) << "glyph " << k << " " << i << "," << j;
+          } else {
+            // A true-colour one of 68 colours gets an entry for each, in its own colour.
+            for (std::size_t c = 0; c < 3; ++c) {
+              ASSERT_EQ(palette[got * 3u + c], Convert::EightToDac(BigColour(want)[c]))
+                  << "glyph " << k << " " << i << "," << j;
+            }
+          }
+        }
+      }
+    }
+    EXPECT_EQ(pastTheFrame, 62 - 4 * 4) << "the layout should put most cells past 320x200";
+    // The palette: the entries the picture leaves unused, the interface colours among
+    // them, hold the default colours; a paletted picture's own in its entries.
+    const auto holds = [&](std::size_t e, const auto& colour) {
+      return std::equal(palette.begin() + static_cast<std::ptrdiff_t>(3 * e),
+                        palette.begin() + static_cast<std::ptrdiff_t>(3 * e + 3), colour.begin());
+    };
+    const auto dac = [](std::array<std::uint8_t, 3> c) {
+      for (auto& v : c) v = Convert::EightToDac(v);
+      return c;
+    };
+    const std::array<std::uint8_t, 3> between = dac(BigColour(250));
+    int otherwise = 0;
+    for (std::size_t e = 0; e < 256; ++e) {
+      const std::array<std::uint8_t, 3> standard = {powerOn[3 * e], powerOn[3 * e + 1], powerOn[3 * e + 2]};
+      if (indexed) {
+        const bool picture = used.count(static_cast<std::uint8_t>(e)) != 0 || e == 250;
+        EXPECT_TRUE(holds(e, picture ? dac(BigColour(e)) : standard)) << "entry " << e;
+      } else if (used.count(static_cast<std::uint8_t>(e)) == 0 && !holds(e, standard)) {
+        // Only the colour between the cells, which no glyph shows, has an entry besides.
+        EXPECT_TRUE(holds(e, between)) << "entry " << e;
+        ++otherwise;
+      }
+    }
+    EXPECT_LE(otherwise, 1);
+  }
+}
+
+// A sheet as ImageMagick draws one from a TrueType font (DejaVu Sans Mono, grey shades on
+// black, 640x400): every cell holds the colours ImageMagick reads back there, the cells
+// past 320x200 too.
+TEST(Grab, ASheetImageMagickDrawsFromATrueTypeFontBecomesTheFont) {
+  const fs::path ttf = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+  if (!fs::exists(ttf)) GTEST_SKIP() << ttf << " is not installed (fonts-dejavu-core)";
+  ScratchDir dir;
+  constexpr int kCellW = 16, kCellH = 20, kStepX = 80, kStepY = 50;
+  std::vector<std::string> make = {"convert", "-size", "640x400", "xc:black", "-font", ttf.string(), "-pointsize",
+                                   "15", "-fill", "white", "-gravity", "NorthWest"};
+  for (int k = 0; k < 62; ++k) {
+    std::string text(1, static_cast<char>(32 + k));
+    if (text == "%") text = "%%";
+    if (text == "\\") text = "\\\\";
+    make.push_back("-annotate");
+    make.push_back("+" + std::to_string((k % 8) * kStepX + 2) + "+" + std::to_string((k / 8) * kStepY + 1));
+    make.push_back(text);
+  }
+  make.push_back("PNG24:sheet.png");
+  const auto drawn = TestSupport::RunProgram(dir.path(), dir.out(), make);
+  ASSERT_EQ(drawn.exitCode, 0) << drawn.stderrText;
+  const auto read = TestSupport::RunProgram(dir.path(), dir.out(),
+                                            {"convert", "sheet.png", "-depth", "8", "rgb:sheet.rgb"});
+  ASSERT_EQ(read.exitCode, 0) << read.stderrText;
+  const Bytes rgb = dir.Read("sheet.rgb");
+  ASSERT_EQ(rgb.size(), 640u * 400u * 3u);
+
+  const auto r = Convert(dir, {"grab", "sheet.png", "--cell", "16x20", "FONT", "--columns", "8", "--gap", "64,30",
+                               "--palette", "FONT.COL"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const Bytes font = dir.Read("FONT"), palette = dir.Read("FONT.COL");
+  const std::size_t glyph = kCellW * kCellH;
+  ASSERT_EQ(font.size(), 62 * glyph);
+  int litPastTheFrame = 0;
+  for (int k = 0; k < 62; ++k) {
+    const int x0 = (k % 8) * kStepX, y0 = (k / 8) * kStepY;
+    bool lit = false;
+    for (int i = 0; i < kCellW; ++i) {
+      for (int j = 0; j < kCellH; ++j) {
+        const std::uint8_t got = font[static_cast<std::size_t>(k) * glyph + static_cast<std::size_t>(i * kCellH + j)];
+        const std::size_t at = 3 * (static_cast<std::size_t>(y0 + j) * 640 + static_cast<std::size_t>(x0 + i));
+        for (std::size_t c = 0; c < 3; ++c) {
+          ASSERT_EQ(palette[got * 3u + c], Convert::EightToDac(rgb[at + c])) << "code " << 32 + k << " " << i << "," << j;
+        }
+        lit = lit || rgb[at] != 0;
+      }
+    }
+    if (lit && (x0 + kCellW > 320 || y0 + kCellH > 200)) ++litPastTheFrame;
+  }
+  EXPECT_GE(litPastTheFrame, 40) << "the sheet should have drawn glyphs past 320x200";
+}
+
 // ---- the one-colour exports of a font grabbed on colour 17 ---------------------------
 
 // The bitmap rows of each glyph of a BDF file, in order.
@@ -210,9 +385,19 @@ TEST(Grab, BadInputFailsWithOneLineAndWritesNothing) {
     std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> tiny(
         SDL_CreateRGBSurfaceWithFormat(0, 6, 20, 24, SDL_PIXELFORMAT_RGB24), SDL_FreeSurface);
     ASSERT_EQ(IMG_SavePNG(tiny.get(), (dir.path() / "tiny.png").c_str()), 0);
-    std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> wide(
-        SDL_CreateRGBSurfaceWithFormat(0, 400, 20, 24, SDL_PIXELFORMAT_RGB24), SDL_FreeSurface);
-    ASSERT_EQ(IMG_SavePNG(wide.get(), (dir.path() / "wide.png").c_str()), 0);
+  }
+  {
+    // Cut in half, and a BMP header that claims 20000x10 pixels of 24 bits.
+    const Bytes png = dir.Read("sheet.png");
+    dir.Write("cut.png", Bytes(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(png.size() / 2)));
+    Bytes bmp(54 + 64, 0);
+    const auto put = [&](std::size_t at, std::uint32_t v, int n) {
+      for (int i = 0; i < n; ++i) bmp[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+    };
+    bmp[0] = 'B', bmp[1] = 'M';
+    put(2, static_cast<std::uint32_t>(bmp.size()), 4), put(10, 54, 4), put(14, 40, 4);
+    put(18, 20000, 4), put(22, 10, 4), put(26, 1, 2), put(28, 24, 2);
+    dir.Write("wide.bmp", bmp);
   }
   fs::create_directory(dir.path() / "TAKEN");
   struct Case {
@@ -227,12 +412,14 @@ TEST(Grab, BadInputFailsWithOneLineAndWritesNothing) {
       {{"grab", "SHEET.CEL", "--cell", "1x9", "OUT"}, "--cell"},
       {{"grab", "SHEET.CEL", "--cell", "7x32", "OUT"}, "--cell"},
       {{"grab", "tiny.png", "--cell", "7x9", "OUT", "--palette", "OUT.COL"}, "larger than the picture, 6x20"},
-      {{"grab", "wide.png", "--cell", "10x10", "OUT", "--palette", "OUT.COL"}, "past the 320x200"},
+      {{"grab", "cut.png", "--cell", "7x9", "OUT", "--palette", "OUT.COL"}, "cut.png: truncated"},
+      {{"grab", "wide.bmp", "--cell", "7x9", "OUT", "--palette", "OUT.COL"}, "wide.bmp: too large"},
       {{"grab", "SHEET.CEL", "--cell", "7x9", "OUT", "--origin", "315,0"}, "no cell"},
       {{"grab", "SHEET.CEL", "--cell", "7x9", "OUT", "--origin", "0,190", "--first", "0", "--columns", "10"}, "no cell"},
       {{"grab", "SHEET.CEL", "--cell", "7x9", "OUT", "--origin", "5"}, "--origin"},
       {{"grab", "SHEET.CEL", "--cell", "7x9", "OUT", "--gap", "-1,0"}, "--gap"},
       {{"grab", "SHEET.CEL", "--cell", "7x9", "OUT", "--columns", "0"}, "--columns"},
+      {{"grab", "SHEET.CEL", "--cell", "7x9", "OUT", "--columns", "8193"}, "--columns must be 1..8192"},
       {{"grab", "SHEET.CEL", "--cell", "7x9", "OUT", "--first", "94"}, "--first 94"},
       {{"grab", "SHEET.CEL", "--cell", "7x9", "OUT", "--palette", "OUT"}, "same file"},
       {{"grab", "SHEET.CEL", "--cell", "7x9", "TAKEN"}, "TAKEN"},
