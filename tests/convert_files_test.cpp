@@ -15,25 +15,18 @@
 #include <vector>
 
 #include "scripts/app_fixtures.h"
+#include "support/convert_run.h"
 #include "support/script_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using AppFixtures::Bytes;
+using TestSupport::ConvertRun;
+using TestSupport::ExpectOneLineRefusal;
+using TestSupport::FolderSnapshot;
+using TestSupport::RunConvert;
 using TestSupport::ScratchDir;
-
-struct Ran {
-  int exitCode = -1;
-  std::string out, err;
-};
-
-// runica-convert in the scratch folder, ended by `timeout` (exit 124) should it hang.
-Ran Convert(const ScratchDir& dir, std::vector<std::string> args) {
-  args.insert(args.begin(), {"timeout", "60", RUNICA_CONVERT_EXE});
-  const TestSupport::ProgramResult r = TestSupport::RunProgram(dir.path(), dir.out(), std::move(args));
-  return {r.exitCode, r.stdoutText, r.stderrText};
-}
 
 std::string Slurp(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -42,37 +35,10 @@ std::string Slurp(const fs::path& p) {
   return s.str();
 }
 
-// Every entry of a folder tree: its kind and permissions, a link's target, a file's size and
-// (below a MiB) a hash of its bytes.
-std::map<std::string, std::string> Snapshot(const fs::path& root) {
-  std::map<std::string, std::string> files;
-  for (const auto& e : fs::recursive_directory_iterator(root)) {
-    struct stat info {};
-    ::lstat(e.path().c_str(), &info);
-    std::string what = std::to_string(info.st_mode) + " ";
-    if (S_ISREG(info.st_mode)) {
-      what += std::to_string(info.st_size) + " ";
-      if (info.st_size < (1 << 20)) what += std::to_string(std::hash<std::string>()(Slurp(e.path())));
-    }
-    if (S_ISLNK(info.st_mode)) what += fs::read_symlink(e.path()).string();
-    files[fs::relative(e.path(), root).string()] = what;
-  }
-  return files;
-}
-
 mode_t ModeOf(const fs::path& p) {
   struct stat info {};
   ::stat(p.c_str(), &info);
   return info.st_mode & 07777;
-}
-
-void ExpectOneLineFailure(const Ran& r, const std::string& says) {
-  EXPECT_EQ(r.exitCode, 2) << r.err;
-  EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err.rfind("runica-convert: ", 0), 0u) << r.err;
-  EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "not one line: " << r.err;
-  EXPECT_NE(r.err.find(says), std::string::npos) << r.err;
-  EXPECT_EQ(r.err.find("filesystem error"), std::string::npos) << r.err;
 }
 
 // The folder of the cases: a CEL, a PNG made from it, a palette, a font file and a file
@@ -135,11 +101,11 @@ TEST(ConvertFiles, AnOutputThatIsAnInputOrAnInputOfTheWrongKindOrSizeIsRefusedAn
     SCOPED_TRACE("runica-convert" + line);
     ScratchDir dir;
     Prepare(dir);
-    const Ran png = Convert(dir, {"view", "X.CEL", "P.png"});
+    const ConvertRun png = RunConvert(dir, {"view", "X.CEL", "P.png"});
     ASSERT_EQ(png.exitCode, 0) << png.err;
-    const auto before = Snapshot(dir.path());
-    ExpectOneLineFailure(Convert(dir, c.args), c.says);
-    EXPECT_EQ(Snapshot(dir.path()), before);
+    const auto before = FolderSnapshot(dir.path());
+    ExpectOneLineRefusal(RunConvert(dir, c.args), c.says);
+    EXPECT_EQ(FolderSnapshot(dir.path()), before);
   }
   // None of them took memory for what the file claims: 3 GB, /dev/zero.
   struct rusage usage {};
@@ -171,7 +137,7 @@ TEST(ConvertFiles, AReplacedOutputKeepsItsPermissionsALinkIsFollowedAndAReadOnly
 
     // A new file: 0666 less the umask (022 while the test runs).
     const mode_t mask = ::umask(022);
-    Ran r = Convert(dir, command(out));
+    ConvertRun r = RunConvert(dir, command(out));
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(ModeOf(p), 0644u);
     const std::string written = Slurp(p);
@@ -179,7 +145,7 @@ TEST(ConvertFiles, AReplacedOutputKeepsItsPermissionsALinkIsFollowedAndAReadOnly
     // A private file stays private.
     dir.Write(out, std::string("old"));
     fs::permissions(p, fs::perms::owner_read | fs::perms::owner_write);
-    r = Convert(dir, command(out));
+    r = RunConvert(dir, command(out));
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(ModeOf(p), 0600u);
     EXPECT_EQ(Slurp(p), written);
@@ -187,7 +153,7 @@ TEST(ConvertFiles, AReplacedOutputKeepsItsPermissionsALinkIsFollowedAndAReadOnly
     // A read-only file is refused, as SAVE refuses one.
     dir.Write(out, std::string("old"));
     fs::permissions(p, fs::perms::owner_read | fs::perms::group_read);
-    ExpectOneLineFailure(Convert(dir, command(out)), out + ": a read-only file: not replaced");
+    ExpectOneLineRefusal(RunConvert(dir, command(out)), out + ": a read-only file: not replaced");
     EXPECT_EQ(Slurp(p), "old");
     EXPECT_EQ(ModeOf(p), 0440u);
 
@@ -198,7 +164,7 @@ TEST(ConvertFiles, AReplacedOutputKeepsItsPermissionsALinkIsFollowedAndAReadOnly
     fs::create_symlink("real/" + out, dir.path() / ("link-" + out));
     fs::create_symlink("real/new-" + out, dir.path() / ("dangling-" + out));
     for (const std::string via : {"link-", "dangling-"}) {
-      r = Convert(dir, command(via + out));
+      r = RunConvert(dir, command(via + out));
       ASSERT_EQ(r.exitCode, 0) << r.err;
       EXPECT_TRUE(fs::is_symlink(dir.path() / (via + out)));
     }
@@ -207,12 +173,12 @@ TEST(ConvertFiles, AReplacedOutputKeepsItsPermissionsALinkIsFollowedAndAReadOnly
 
     // The longest name the file system takes works; a path past its limit is one line.
     const std::string longest = std::string(255 - out.size(), 'n') + out;
-    r = Convert(dir, command(longest));
+    r = RunConvert(dir, command(longest));
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(Slurp(dir.path() / longest), written);
     std::string deep;
     while (deep.size() < 5000) deep += "d/";
-    ExpectOneLineFailure(Convert(dir, command(deep + out)), "File name too long");
+    ExpectOneLineRefusal(RunConvert(dir, command(deep + out)), "File name too long");
     ::umask(mask);
 
     // Nothing else was left in the folders.

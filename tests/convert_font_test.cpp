@@ -18,6 +18,7 @@
 #include "data/sample_layout.h"
 #include "platform/core/colour_table.h"
 #include "scripts/app_fixtures.h"
+#include "support/convert_run.h"
 #include "support/script_run.h"
 
 namespace {
@@ -339,23 +340,14 @@ TEST_F(ConvertFont, BadInputFailsWithOneLineAndLeavesNothingBehind) {
       {{"FONT", "--size", kSize, "out.ttf", "--no-colour=yes"}, "--no-colour takes no value"},
       {{"FONT", "--size", kSize, "out.ttf", "--no-colour", "--no-colour"}, "--no-colour given twice"},
   };
-  const auto listing = [&] {
-    std::set<std::string> names;
-    for (const auto& e : fs::recursive_directory_iterator(dir_.path())) names.insert(e.path().string());
-    return names;
-  };
-  const auto before = listing();
+  const auto before = TestSupport::FolderSnapshot(dir_.path());
   for (const auto& c : cases) {
     std::string trace;
     for (const auto& a : c.args) trace += a + " ";
     SCOPED_TRACE(trace);
     const auto r = RunConvert(dir_.path(), c.args);
-    EXPECT_EQ(r.exitCode, 2);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err.rfind("runica-convert: ", 0), 0u) << r.err;
-    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
-    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
-    EXPECT_EQ(listing(), before);
+    TestSupport::ExpectOneLineRefusal({r.exitCode, r.out, r.err}, c.says);
+    EXPECT_EQ(TestSupport::FolderSnapshot(dir_.path()), before);
   }
 }
 

@@ -19,6 +19,7 @@
 #include "platform/core/colour_table.h"
 #include "scripts/app_fixtures.h"
 #include "scripts/font_sheet.h"
+#include "support/convert_run.h"
 #include "support/script_run.h"
 
 namespace {
@@ -425,23 +426,14 @@ TEST(Grab, BadInputFailsWithOneLineAndWritesNothing) {
       {{"grab", "SHEET.CEL", "--cell", "7x9", "TAKEN"}, "TAKEN"},
       {{"grab", "SHEET.CEL", "--cell", "7x9", "OUT", "--palette", "TAKEN"}, "TAKEN"},
   };
-  const auto listing = [&] {
-    std::set<std::string> names;
-    for (const auto& e : fs::recursive_directory_iterator(dir.path())) names.insert(e.path().string());
-    return names;
-  };
-  const auto before = listing();
+  const auto before = TestSupport::FolderSnapshot(dir.path());
   for (const auto& c : cases) {
     std::string trace;
     for (const auto& a : c.args) trace += a + " ";
     SCOPED_TRACE(trace);
     const auto r = Convert(dir, c.args);
-    EXPECT_EQ(r.exitCode, 2);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err.rfind("runica-convert: ", 0), 0u) << r.err;
-    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
-    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
-    EXPECT_EQ(listing(), before);
+    TestSupport::ExpectOneLineRefusal({r.exitCode, r.out, r.err}, c.says);
+    EXPECT_EQ(TestSupport::FolderSnapshot(dir.path()), before);
   }
 }
 

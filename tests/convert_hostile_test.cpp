@@ -26,6 +26,7 @@
 #include "convert/convert_files.h"
 #include "convert/decode_sandbox.h"
 #include "convert/picture_decode.h"
+#include "support/convert_run.h"
 #include "support/script_run.h"
 
 namespace {
@@ -88,17 +89,6 @@ Outcome Convert(const ScratchDir& dir, std::vector<std::string> args) {
   return o;
 }
 
-// Every file of the folder with its size and a hash of its bytes.
-std::map<std::string, std::string> Snapshot(const fs::path& root) {
-  std::map<std::string, std::string> files;
-  for (const auto& e : fs::recursive_directory_iterator(root)) {
-    const std::string bytes = Slurp(e.path());
-    files[fs::relative(e.path(), root).string()] =
-        std::to_string(bytes.size()) + " #" + std::to_string(std::hash<std::string>()(bytes));
-  }
-  return files;
-}
-
 bool OneLine(const std::string& text) { return !text.empty() && text.find('\n') == text.size() - 1; }
 
 // Runs `picture IN OUT.CEL --palette OUT.COL` on `bytes` and checks what every picture
@@ -108,7 +98,7 @@ bool OneLine(const std::string& text) { return !text.empty() && text.find('\n') 
 Outcome ConvertAny(const std::string& name, const Bytes& bytes) {
   ScratchDir dir;
   dir.Write(name, bytes);
-  const auto before = Snapshot(dir.path());
+  const auto before = TestSupport::FolderSnapshot(dir.path());
   const Outcome o = Convert(dir, {"picture", name, "OUT.CEL", "--palette", "OUT.COL"});
   EXPECT_FALSE(o.hung) << "still running after 60 s";
   EXPECT_EQ(o.signal, 0) << "killed by signal " << o.signal << ": " << o.err;
@@ -123,7 +113,7 @@ Outcome ConvertAny(const std::string& name, const Bytes& bytes) {
     EXPECT_EQ(o.out, "");
     EXPECT_EQ(o.err.rfind("runica-convert: " + name + ": ", 0), 0u) << o.err;
     EXPECT_TRUE(OneLine(o.err)) << "not one line: " << o.err.substr(0, 2000);
-    EXPECT_EQ(Snapshot(dir.path()), before);
+    EXPECT_EQ(TestSupport::FolderSnapshot(dir.path()), before);
   }
   return o;
 }
