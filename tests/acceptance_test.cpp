@@ -29,12 +29,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 const fs::path kScenarios = fs::path(RUNICA_TESTS_DIR) / "acceptance";
 
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using TestSupport::ReadText;
 
 std::vector<std::string> ScenarioNames() {
   std::vector<std::string> names;
@@ -60,7 +55,7 @@ struct Directive {
 
 std::vector<Directive> ReadExpect(const fs::path& p) {
   std::vector<Directive> out;
-  std::istringstream in(Slurp(p));
+  std::istringstream in(ReadText(p));
   std::string text;
   int number = 0;
   while (std::getline(in, text)) {
@@ -112,7 +107,7 @@ std::map<std::string, Bytes> Files(const fs::path& root) {
   std::map<std::string, Bytes> files;
   for (const auto& e : fs::recursive_directory_iterator(root)) {
     if (!e.is_regular_file()) continue;
-    const std::string s = Slurp(e.path());
+    const std::string s = ReadText(e.path());
     files[fs::relative(e.path(), root).generic_string()] = Bytes(s.begin(), s.end());
   }
   return files;
@@ -280,7 +275,7 @@ TEST_P(Scenario, WorksAsTheExpectFileSays) {
   }
   before = Files(dir.path());
 
-  const std::string script = Substituted(Slurp(kScenarios / (name + ".script")), run);
+  const std::string script = Substituted(ReadText(kScenarios / (name + ".script")), run);
   for (Directive& d : expect)
     for (std::string& r : d.rest) r = Substituted(r, run);
   result = RunScript(dir, script, {.demoFiles = false});

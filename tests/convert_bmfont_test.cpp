@@ -27,16 +27,8 @@ using TestSupport::ScratchDir;
 namespace fs = std::filesystem;
 namespace Sheet = FontSheet;
 
-struct Outcome {
-  int exitCode = -1;
-  std::string out, err;
-};
-
-Outcome Convert(const ScratchDir& dir, std::vector<std::string> args) {
-  args.insert(args.begin(), RUNICA_CONVERT_EXE);
-  const auto r = TestSupport::RunProgram(dir.path(), dir.out(), args);
-  return {r.exitCode, r.stdoutText, r.stderrText};
-}
+using Outcome = TestSupport::ConvertRun;
+constexpr auto Convert = TestSupport::RunConvert;
 
 // 0xRRGGBB of index `index` of a 6-bit palette.
 std::uint32_t Rgb(const Bytes& palette, std::uint8_t index) {
@@ -237,7 +229,7 @@ TEST_F(BmFont, DescriptorAndAtlasArePutInPlaceTogetherOrNotAtAll) {
     for (const auto& a : c.args) trace += a + " ";
     SCOPED_TRACE(trace);
     const auto r = Convert(dir_, c.args);
-    TestSupport::ExpectOneLineRefusal({r.exitCode, r.out, r.err}, c.says);
+    TestSupport::ExpectOneLineRefusal(r, c.says);
     EXPECT_EQ(TestSupport::FolderSnapshot(dir_.path()), before);
   }
   EXPECT_EQ(dir_.Read("font_0.png"), Bytes(62 * 4, 0));

@@ -28,12 +28,7 @@ using TestSupport::FolderSnapshot;
 using TestSupport::RunConvert;
 using TestSupport::ScratchDir;
 
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using TestSupport::ReadText;
 
 mode_t ModeOf(const fs::path& p) {
   struct stat info {};
@@ -140,7 +135,7 @@ TEST(ConvertFiles, AReplacedOutputKeepsItsPermissionsALinkIsFollowedAndAReadOnly
     ConvertRun r = RunConvert(dir, command(out));
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(ModeOf(p), 0644u);
-    const std::string written = Slurp(p);
+    const std::string written = ReadText(p);
 
     // A private file stays private.
     dir.Write(out, std::string("old"));
@@ -148,13 +143,13 @@ TEST(ConvertFiles, AReplacedOutputKeepsItsPermissionsALinkIsFollowedAndAReadOnly
     r = RunConvert(dir, command(out));
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(ModeOf(p), 0600u);
-    EXPECT_EQ(Slurp(p), written);
+    EXPECT_EQ(ReadText(p), written);
 
     // A read-only file is refused, as SAVE refuses one.
     dir.Write(out, std::string("old"));
     fs::permissions(p, fs::perms::owner_read | fs::perms::group_read);
     ExpectOneLineRefusal(RunConvert(dir, command(out)), out + ": a read-only file: not replaced");
-    EXPECT_EQ(Slurp(p), "old");
+    EXPECT_EQ(ReadText(p), "old");
     EXPECT_EQ(ModeOf(p), 0440u);
 
     // Through a link the file it leads to is replaced and the link kept; a dangling link
@@ -168,14 +163,14 @@ TEST(ConvertFiles, AReplacedOutputKeepsItsPermissionsALinkIsFollowedAndAReadOnly
       ASSERT_EQ(r.exitCode, 0) << r.err;
       EXPECT_TRUE(fs::is_symlink(dir.path() / (via + out)));
     }
-    EXPECT_EQ(Slurp(dir.path() / "real" / out), written);
-    EXPECT_EQ(Slurp(dir.path() / "real" / ("new-" + out)), written);
+    EXPECT_EQ(ReadText(dir.path() / "real" / out), written);
+    EXPECT_EQ(ReadText(dir.path() / "real" / ("new-" + out)), written);
 
     // The longest name the file system takes works; a path past its limit is one line.
     const std::string longest = std::string(255 - out.size(), 'n') + out;
     r = RunConvert(dir, command(longest));
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(Slurp(dir.path() / longest), written);
+    EXPECT_EQ(ReadText(dir.path() / longest), written);
     std::string deep;
     while (deep.size() < 5000) deep += "d/";
     ExpectOneLineRefusal(RunConvert(dir, command(deep + out)), "File name too long");

@@ -33,15 +33,10 @@ const std::string kSize = std::to_string(kWidth) + "x" + std::to_string(kHeight)
 // What the script grabs from SAMPLE.CEL.
 const char kGrabbed[] = {'A', 'B', '0'};
 
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using TestSupport::ReadText;
 
 Bytes Read(const fs::path& p) {
-  const std::string s = Slurp(p);
+  const std::string s = ReadText(p);
   return {s.begin(), s.end()};
 }
 
@@ -158,7 +153,7 @@ TEST_F(ConvertFont, BdfIsTakenByBdftopcfAndHoldsEveryGlyphOnePixelABit) {
     EXPECT_EQ(pcf.exitCode, 0);
     EXPECT_EQ(pcf.err, "");
 
-    const std::string bdf = Slurp(At("font.bdf"));
+    const std::string bdf = ReadText(At("font.bdf"));
     EXPECT_EQ(bdf.rfind("STARTFONT 2.1\n", 0), 0u);
     EXPECT_NE(bdf.find("\nCHARS 62\n"), std::string::npos);
     const auto glyphs = BdfGlyphs(bdf);
@@ -209,7 +204,7 @@ TEST_F(ConvertFont, PsfIsReadByPsfxtableWithItsUnicodeTable) {
     const auto table = RunIn(dir_.path(), {"psfxtable", "-i", c.out, "-ot", (dir_.out() / "table.txt").string()});
     EXPECT_EQ(table.exitCode, 0) << table.err;
     std::set<std::string> entries;
-    std::istringstream lines(Slurp(dir_.out() / "table.txt"));
+    std::istringstream lines(ReadText(dir_.out() / "table.txt"));
     for (std::string line; std::getline(lines, line);) {
       if (!line.empty() && line[0] != '#') entries.insert(line);
     }

@@ -29,16 +29,8 @@ using TestSupport::ScratchDir;
 namespace fs = std::filesystem;
 namespace Sheet = FontSheet;
 
-struct Outcome {
-  int exitCode = -1;
-  std::string out, err;
-};
-
-Outcome Convert(const ScratchDir& dir, std::vector<std::string> args) {
-  args.insert(args.begin(), RUNICA_CONVERT_EXE);
-  const auto r = TestSupport::RunProgram(dir.path(), dir.out(), args);
-  return {r.exitCode, r.stdoutText, r.stderrText};
-}
+using Outcome = TestSupport::ConvertRun;
+constexpr auto Convert = TestSupport::RunConvert;
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -432,7 +424,7 @@ TEST(Grab, BadInputFailsWithOneLineAndWritesNothing) {
     for (const auto& a : c.args) trace += a + " ";
     SCOPED_TRACE(trace);
     const auto r = Convert(dir, c.args);
-    TestSupport::ExpectOneLineRefusal({r.exitCode, r.out, r.err}, c.says);
+    TestSupport::ExpectOneLineRefusal(r, c.says);
     EXPECT_EQ(TestSupport::FolderSnapshot(dir.path()), before);
   }
 }

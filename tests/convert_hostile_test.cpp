@@ -48,12 +48,7 @@ struct Outcome {
   std::string out, err;
 };
 
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using TestSupport::ReadText;
 
 Outcome Convert(const ScratchDir& dir, std::vector<std::string> args) {
   args.insert(args.begin(), RUNICA_CONVERT_EXE);
@@ -84,8 +79,8 @@ Outcome Convert(const ScratchDir& dir, std::vector<std::string> args) {
   o.peakKb = usage.ru_maxrss;
   if (WIFEXITED(status)) o.exitCode = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) o.signal = WTERMSIG(status);
-  o.out = Slurp(outPath);
-  o.err = Slurp(errPath);
+  o.out = ReadText(outPath);
+  o.err = ReadText(errPath);
   return o;
 }
 

@@ -44,12 +44,7 @@ struct Ran {
   std::string out, err;
 };
 
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using TestSupport::ReadText;
 
 Ran Exec(const ScratchDir& dir, std::vector<std::string> args) {
   const TestSupport::ProgramResult r = TestSupport::RunProgram(dir.path(), dir.out(), std::move(args));
@@ -622,7 +617,7 @@ TEST(ConvertPicture, PaletteAndViewTakeTheHeaderPaletteOrAPaletteFile) {
 std::map<std::string, std::string> Snapshot(const fs::path& root) {
   std::map<std::string, std::string> files;
   for (const auto& e : fs::recursive_directory_iterator(root)) {
-    const std::string bytes = e.is_directory() ? "" : Slurp(e.path());
+    const std::string bytes = e.is_directory() ? "" : ReadText(e.path());
     files[fs::relative(e.path(), root).string()] =
         e.is_directory() ? "folder"
                          : std::to_string(bytes.size()) + " bytes #" + std::to_string(std::hash<std::string>()(bytes));

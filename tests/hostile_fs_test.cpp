@@ -47,12 +47,7 @@ using TestSupport::TextShot;
 
 constexpr uid_t kNobody = 65534;
 
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using TestSupport::ReadText;
 
 std::string Trimmed(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
@@ -233,8 +228,8 @@ class AsUser : public ::testing::TestWithParam<User> {
     if (!DropsToNobody(GetParam())) return RunScript(dir, script, options());
     ScriptResult r;
     r.exitCode = InChild(User::Normal, [&] { return RunScript(dir, script, options()).exitCode; });
-    r.stderrText = Slurp(dir.out() / "stderr.txt");
-    std::istringstream log(Slurp(dir.out() / "log.txt"));
+    r.stderrText = ReadText(dir.out() / "stderr.txt");
+    std::istringstream log(ReadText(dir.out() / "log.txt"));
     for (std::string line; std::getline(log, line);) r.log.push_back(line);
     return r;
   }
@@ -656,7 +651,7 @@ TEST_P(AsUser, ASaveThatCannotBeDoneSaysSoKeepsTheOldFileAndLosesNoGlyph) {
           ASSERT_EQ(saved[static_cast<std::size_t>(((ch - 32) * 10 + (i - 1)) * 10 + (j - 1))], Pattern(ch, i - 1, j - 1));
     const std::vector<std::string> sounds = {"tone 200", "delay 200", "silence", "delay 1500"};
     std::vector<std::string> log;
-    std::istringstream in(Slurp(scratch.out() / "log.txt"));
+    std::istringstream in(ReadText(scratch.out() / "log.txt"));
     for (std::string line; std::getline(in, line);) log.push_back(line);
     std::vector<std::string> want = {"mode 19"};
     for (int k = 0; k < 2; ++k) want.insert(want.end(), sounds.begin(), sounds.end());

@@ -28,12 +28,7 @@ namespace fs = std::filesystem;
 using namespace AppFixtures;
 using TestSupport::ScratchDir;
 
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using TestSupport::ReadText;
 
 std::set<std::string> Names(const fs::path& folder) {
   std::set<std::string> names;
@@ -96,7 +91,7 @@ TEST(TemporaryFiles, EachStopSignalEndsASeriesOfSavesThroughTheExitPathAndLeaves
     const pid_t pid = Start(dir, script);
     ASSERT_GT(pid, 0);
     // The handlers are in place once the run has begun: its log shows the graphics mode.
-    for (int i = 0; i < 3000 && Slurp(dir.out() / "log.txt").find("mode 19") == std::string::npos; ++i) {
+    for (int i = 0; i < 3000 && ReadText(dir.out() / "log.txt").find("mode 19") == std::string::npos; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(c.afterMs));
@@ -105,9 +100,9 @@ TEST(TemporaryFiles, EachStopSignalEndsASeriesOfSavesThroughTheExitPathAndLeaves
 
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
     EXPECT_EQ(WEXITSTATUS(status), 255);
-    const std::string log = Slurp(dir.out() / "log.txt");
+    const std::string log = ReadText(dir.out() / "log.txt");
     EXPECT_EQ(log.substr(log.rfind('\n', log.size() - 2) + 1), "exit 255\n");
-    EXPECT_EQ(Slurp(dir.out() / "stderr.txt").find("script ended"), std::string::npos);
+    EXPECT_EQ(ReadText(dir.out() / "stderr.txt").find("script ended"), std::string::npos);
     // The font is the old one or a whole new one; nothing else is there.
     EXPECT_EQ(Names(dir.path()), before);
     const std::size_t size = dir.Read("SIG.FNT").size();

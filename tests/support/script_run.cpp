@@ -15,19 +15,20 @@
 namespace TestSupport {
 namespace {
 
-std::string Slurp(const fs::path& p) {
+
+std::vector<std::uint8_t> Bytes(const fs::path& p) {
+  const std::string s = ReadText(p);
+  return {s.begin(), s.end()};
+}
+
+}  // namespace
+
+std::string ReadText(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
 }
-
-std::vector<std::uint8_t> Bytes(const fs::path& p) {
-  const std::string s = Slurp(p);
-  return {s.begin(), s.end()};
-}
-
-}  // namespace
 
 ScratchDir::ScratchDir(const fs::path& parent) {
   std::random_device rd;
@@ -89,8 +90,8 @@ ProgramResult RunProgram(const fs::path& folder, const fs::path& outDir, std::ve
   waitpid(pid, &status, 0);
   ProgramResult r;
   r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  r.stdoutText = Slurp(outPath);
-  r.stderrText = Slurp(errPath);
+  r.stdoutText = ReadText(outPath);
+  r.stderrText = ReadText(errPath);
   return r;
 }
 
@@ -116,7 +117,7 @@ ScriptResult RunScript(const ScratchDir& dir, const std::string& script, const S
   r.exitCode = ran.exitCode;
   r.stdoutText = ran.stdoutText;
   r.stderrText = ran.stderrText;
-  std::istringstream log(Slurp(logPath));
+  std::istringstream log(ReadText(logPath));
   for (std::string line; std::getline(log, line);) r.log.push_back(line);
   return r;
 }

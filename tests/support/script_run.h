@@ -34,6 +34,9 @@ class ScratchDir {
   fs::path root_, path_, out_;
 };
 
+// The whole of a file as it is on disk; empty when it cannot be read.
+std::string ReadText(const fs::path& p);
+
 struct ProgramResult {
   int exitCode = -1;
   std::string stdoutText;
