@@ -237,12 +237,19 @@ std::pair<int, int> BoxSize(const Subcommand& sub, const Arguments& a, const std
 }
 
 // --first for the commands that read a font: 62 glyphs from it on, the last code still a byte.
+// Option `name` as a whole number in lo..hi: nothing when it is not given, a refusal
+// ("NAME must be RANGE, not 'TEXT'") when it is not such a number.
+std::optional<int> NumberOption(const Subcommand& sub, const Arguments& a, const std::string& name, int lo, int hi,
+                                const std::string& range) {
+  const auto text = a.Option(name);
+  if (!text) return std::nullopt;
+  const auto value = NumberIn(*text, lo, hi);
+  if (!value) Refuse(sub, name + " must be " + range + ", not '" + *text + "'");
+  return value;
+}
+
 int FirstGlyphCode(const Subcommand& sub, const Arguments& a) {
-  const auto first = a.Option("--first");
-  if (!first) return 32;
-  const auto code = NumberIn(*first, 0, 255 - 61);
-  if (!code) Refuse(sub, "--first must be a code 0..194 (62 glyphs up to 255 at most), not '" + *first + "'");
-  return *code;
+  return NumberOption(sub, a, "--first", 0, 255 - 61, "a code 0..194 (62 glyphs up to 255 at most)").value_or(32);
 }
 
 bool HasExtension(const std::string& path, const std::string& lowerCase) {
@@ -261,12 +268,8 @@ FontExportOptions ParseFont(const std::vector<std::string>& args) {
   std::tie(options.width, options.height) = BoxSize(kFont, a, "--size", "the box size the font was saved at");
   options.first = FirstGlyphCode(kFont, a);
   const bool bmFont = HasExtension(options.output, ".fnt");
-  if (const auto spacing = a.Option("--spacing")) {
-    if (!bmFont) Refuse(kFont, "--spacing is for a BMFont (.fnt) only");
-    const auto pixels = NumberIn(*spacing, 0, 31);
-    if (!pixels) Refuse(kFont, "--spacing must be 0..31 pixels, not '" + *spacing + "'");
-    options.spacing = *pixels;
-  }
+  if (a.Option("--spacing") && !bmFont) Refuse(kFont, "--spacing is for a BMFont (.fnt) only");
+  options.spacing = NumberOption(kFont, a, "--spacing", 0, 31, "0..31 pixels").value_or(0);
   if (const auto format = a.Option("--format")) {
     if (!bmFont) Refuse(kFont, "--format is for a BMFont (.fnt) only");
     if (*format != "text" && *format != "xml") Refuse(kFont, "--format must be text or xml, not '" + *format + "'");
@@ -285,19 +288,10 @@ GrabCommand ParseGrab(const std::vector<std::string>& args) {
   command.input = a.operands[0];
   command.output = a.operands[1];
   std::tie(command.width, command.height) = BoxSize(kGrab, a, "--cell", "the size of the sheet's cells");
-  if (const auto first = a.Option("--first")) {
-    const auto code = NumberIn(*first, 0, 255);
-    if (!code) Refuse(kGrab, "--first must be a code 0..255, not '" + *first + "'");
-    command.first = *code;
-  }
-  if (const auto columns = a.Option("--columns")) {
-    // At most the cells of 2 pixels that fit across the widest picture read.
-    constexpr int kMostColumns = static_cast<int>(kMaxPictureSide / 2);
-    command.columns = NumberIn(*columns, 1, kMostColumns);
-    if (!command.columns) {
-      Refuse(kGrab, "--columns must be 1.." + std::to_string(kMostColumns) + ", not '" + *columns + "'");
-    }
-  }
+  command.first = NumberOption(kGrab, a, "--first", 0, 255, "a code 0..255").value_or(command.first);
+  // At most the cells of 2 pixels that fit across the widest picture read.
+  constexpr int kMostColumns = static_cast<int>(kMaxPictureSide / 2);
+  command.columns = NumberOption(kGrab, a, "--columns", 1, kMostColumns, "1.." + std::to_string(kMostColumns));
   const auto point = [&](const std::string& name, int& x, int& y) {
     const auto text = a.Option(name);
     if (!text) return;
@@ -327,11 +321,7 @@ SampleCommand ParseSample(const std::vector<std::string>& args) {
   const auto text = a.Option("--text");
   if (!text) Refuse(kSample, "--text is missing: the text to set, e.g. --text \"HELLO, WORLD\"");
   command.text = *text;
-  if (const auto scale = a.Option("--scale")) {
-    const auto factor = NumberIn(*scale, 1, 16);
-    if (!factor) Refuse(kSample, "--scale must be 1..16, not '" + *scale + "'");
-    command.scale = *factor;
-  }
+  command.scale = NumberOption(kSample, a, "--scale", 1, 16, "1..16").value_or(command.scale);
   command.palette = a.Option("--palette");
   return command;
 }
