@@ -201,6 +201,20 @@ std::vector<std::uint8_t> NameTable(const std::string& family) {
   return b.data;
 }
 
+// The binary-search fields of a table of `count` entries (the sfnt directory, cmap format 4's
+// segments): the largest power of two not above `count`, and its log 2.
+struct SearchFields {
+  unsigned power, log;
+};
+SearchFields SearchRange(unsigned count) {
+  SearchFields f{1, 0};
+  while (f.power * 2 <= count) {
+    f.power *= 2;
+    ++f.log;
+  }
+  return f;
+}
+
 // cmap format 4: one segment a run of codes whose glyphs follow each other, and the closing
 // segment for 0xFFFF.
 std::vector<std::uint8_t> CmapTable(const std::map<int, int>& glyphOfCode) {
@@ -218,11 +232,7 @@ std::vector<std::uint8_t> CmapTable(const std::map<int, int>& glyphOfCode) {
   }
   segments.push_back({0xFFFF, 0xFFFF, 0});
   const auto count = static_cast<unsigned>(segments.size());
-  unsigned power = 1, log = 0;
-  while (power * 2 <= count) {
-    power *= 2;
-    ++log;
-  }
+  const auto [power, log] = SearchRange(count);
   Bytes sub;
   sub.U16(4);
   sub.U16(static_cast<unsigned>(16 + 8 * count));
@@ -269,11 +279,7 @@ struct Table {
 std::vector<std::uint8_t> Sfnt(std::vector<Table> tables) {
   std::sort(tables.begin(), tables.end(), [](const Table& a, const Table& b) { return std::string(a.tag) < b.tag; });
   const auto count = static_cast<unsigned>(tables.size());
-  unsigned power = 1, log = 0;
-  while (power * 2 <= count) {
-    power *= 2;
-    ++log;
-  }
+  const auto [power, log] = SearchRange(count);
   Bytes file;
   file.U32(0x00010000);
   file.U16(count);
