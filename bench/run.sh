@@ -2,9 +2,9 @@
 # SPDX-License-Identifier: MIT
 # bench/run.sh BUILD_DIR — the benchmark report of `make bench`. A report, not a test:
 #   1. a frame's work beside a plain 64000-byte copy (runica_redraw_bench);
-#   2. the real window under Xvfb: start-up to the first frame, idle CPU in the capture loop,
-#      with the menu bar open and with a drop-down open, input-to-frame latency of pointer
-#      moves and of keys, and the time a present takes there;
+#   2. the real window under Xvfb: idle CPU in the capture loop, with the menu bar open and
+#      with a drop-down open, input-to-frame latency of pointer moves and of keys, and the
+#      time a present takes there;
 #   3. the real window measured from outside the program: idle CPU at the browser's drive
 #      prompt (a blinking cursor) and in its list, CPU and frames a second while the pointer
 #      moves at 30, 100 and 200 events a second, the latency from an XTEST pointer move or
@@ -22,7 +22,6 @@ DEMO="$BUILD/demo"
 REDRAW="$BUILD/bench/runica_redraw_bench"
 FOLDER="$BUILD/bench/runica_folder_bench"
 PROBE="$BUILD/bench/runica_latency_probe"
-STARTS=5
 SESSIONS=5
 
 now_us() { echo "${EPOCHREALTIME/[.,]/}"; }
@@ -92,26 +91,6 @@ idle_cpu() {
 
 echo "-- 2. The real window under Xvfb (1024x768x24, no window manager, 960x720 window)"
 echo
-echo "Start-up, from exec to the first frame that shows the capture box ($STARTS starts):"
-starts=()
-for i in $(seq "$STARTS"); do
-  export RUNICA_TRACE_FRAMES="$WORK/start$i.trace"
-  t0=$(now_us)
-  start_runica "$RUNICA" "$DEMO"
-  first=
-  for _ in $(seq 200); do
-    first=$(awk '!/^#/ && $4 == 19 && $5 == 1 { print $1; exit }' "$RUNICA_TRACE_FRAMES" 2>/dev/null)
-    [ -n "$first" ] && break
-    sleep 0.05
-  done
-  kill -TERM "$RUNICA_PID"
-  wait_runica 10
-  [ -n "$first" ] && starts+=($((first - t0)))
-done
-printf '%s\n' "${starts[@]}" | summary_ms
-echo " (goal: well under a second)"
-echo
-
 export RUNICA_TRACE_FRAMES="$WORK/frames.trace"
 start_runica "$RUNICA" "$DEMO"
 find_picture
