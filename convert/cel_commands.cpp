@@ -8,10 +8,10 @@
 #include <algorithm>
 #include <memory>
 
-#include "convert/cel_file.h"
-#include "convert/colour_mapping.h"
+#include "convert/pictures/cel_file.h"
+#include "convert/pictures/colour_mapping.h"
 #include "convert/convert_files.h"
-#include "convert/picture_import.h"
+#include "convert/pictures/picture_import.h"
 
 namespace Convert {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "convert/picture_fit.h"
+#include "convert/pictures/picture_fit.h"
 
 namespace Convert {
 

@@ -10,8 +10,8 @@
 #include <tuple>
 #include <utility>
 
-#include "convert/cel_file.h"
-#include "convert/picture_decode.h"
+#include "convert/pictures/cel_file.h"
+#include "convert/pictures/picture_decode.h"
 
 namespace Convert {
 

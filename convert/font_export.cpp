@@ -5,14 +5,14 @@
 
 #include <filesystem>
 
-#include "convert/bdf_writer.h"
-#include "convert/bmfont_writer.h"
-#include "convert/c_header.h"
+#include "convert/fonts/bdf_writer.h"
+#include "convert/fonts/bmfont_writer.h"
+#include "convert/fonts/c_header.h"
 #include "convert/convert_files.h"
-#include "convert/font_file.h"
-#include "convert/png_sheet.h"
-#include "convert/psf_writer.h"
-#include "convert/ttf_writer.h"
+#include "convert/fonts/font_file.h"
+#include "convert/fonts/png_sheet.h"
+#include "convert/fonts/psf_writer.h"
+#include "convert/fonts/ttf_writer.h"
 #include "platform/core/colour_table.h"
 
 namespace Convert {

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "convert/cel_file.h"
-#include "convert/colour_mapping.h"
+#include "convert/pictures/cel_file.h"
+#include "convert/pictures/colour_mapping.h"
 #include "convert/convert_files.h"
-#include "convert/font_file.h"
-#include "convert/picture_import.h"
+#include "convert/fonts/font_file.h"
+#include "convert/pictures/picture_import.h"
 
 namespace Convert {
 

@@ -7,8 +7,8 @@
 #include <filesystem>
 
 #include "convert/convert_files.h"
-#include "convert/font_file.h"
-#include "convert/glyph_colours.h"
+#include "convert/fonts/font_file.h"
+#include "convert/fonts/glyph_colours.h"
 
 namespace Convert {
 

@@ -12,7 +12,7 @@
 #include <new>
 #include <span>
 
-#include "convert/picture_decode.h"
+#include "convert/pictures/picture_decode.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <set>
 #include <sstream>
 
-#include "convert/png_sheet.h"
+#include "convert/fonts/png_sheet.h"
 #include "data/sample_layout.h"
 #include "platform/core/colour_table.h"
 #include "scripts/app_fixtures.h"

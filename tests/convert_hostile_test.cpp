@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "convert/convert_files.h"
-#include "convert/decode_sandbox.h"
-#include "convert/picture_decode.h"
+#include "convert/pictures/decode_sandbox.h"
+#include "convert/pictures/picture_decode.h"
 #include "support/convert_run.h"
 #include "support/script_run.h"
 

@@ -1,0 +1,150 @@
+// SPDX-License-Identifier: MIT
+// convert/fonts/png_sheet.cpp — drawing the sheet and writing it through SDL2_image.
+#include "convert/fonts/png_sheet.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+
+namespace Convert {
+
+namespace {
+
+// The labels' font: printable ASCII, 3x5 pixels; each glyph is its five rows from the top,
+// one octal digit a row (4 = left column, 2 = middle, 1 = right).
+constexpr int kLabelFirst = 32, kLabelLast = 126;
+constexpr const char* kLabelFont[kLabelLast - kLabelFirst + 1] = {
+    "00000", "22202", "55000", "57575", "36236", "51245", "25253", "22000",  //   ! " # $ % & '
+    "12221", "42224", "05250", "02720", "00024", "00700", "00002", "11244",  // ( ) * + , - . /
+    "75557", "26227", "71747", "71317", "55711", "74717", "74757", "71222",  // 0 1 2 3 4 5 6 7
+    "75757", "75717", "02020", "02024", "12421", "07070", "42124", "71202",  // 8 9 : ; < = > ?
+    "25743", "25755", "65656", "34443", "65556", "74647", "74644", "34553",  // @ A B C D E F G
+    "55755", "72227", "11152", "55655", "44447", "57755", "65555", "25552",  // H I J K L M N O
+    "65644", "25563", "65655", "34216", "72222", "55557", "55552", "55775",  // P Q R S T U V W
+    "55255", "55222", "71247", "64446", "44211", "31113", "25000", "00007",  // X Y Z [ \ ] ^ _
+    "42000", "03553", "44656", "03443", "11353", "03743", "32722", "35316",  // ` a b c d e f g
+    "44655", "20222", "10152", "44565", "62223", "00775", "00655", "00252",  // h i j k l m n o
+    "06564", "03531", "00344", "00326", "27223", "00557", "00552", "00577",  // p q r s t u v w
+    "00525", "05316", "07247", "32623", "22222", "62326", "00360",           // x y z { | } ~
+};
+
+constexpr std::uint32_t kPaper = 0xFFFFFFFF;
+constexpr std::uint32_t kInk = 0xFF000000;
+// Frame colours to choose from: the one farthest from every colour the glyphs use.
+constexpr std::uint32_t kFrameChoices[] = {0xFF808080, 0xFFFF00FF, 0xFF00FF00, 0xFFFF8000, 0xFF0080FF};
+
+std::uint32_t PaletteColour(const Palette& palette, std::uint8_t index) {
+  const std::size_t at = static_cast<std::size_t>(index) * 3;
+  return 0xFF000000u | static_cast<std::uint32_t>(DacTo8(palette[at])) << 16 |
+         static_cast<std::uint32_t>(DacTo8(palette[at + 1])) << 8 | DacTo8(palette[at + 2]);
+}
+
+// How far apart two colours look: green counts most, red least, as the eye sees them.
+long Distance(std::uint32_t a, std::uint32_t b) {
+  const auto component = [](std::uint32_t colour, int shift) { return static_cast<long>((colour >> shift) & 0xFF); };
+  const long red = component(a, 16) - component(b, 16);
+  const long green = component(a, 8) - component(b, 8);
+  const long blue = component(a, 0) - component(b, 0);
+  return 2 * red * red + 4 * green * green + 3 * blue * blue;
+}
+
+std::uint32_t FrameColour(const FontFile& font, const Palette& palette) {
+  bool used[256] = {};
+  for (const std::uint8_t index : font.bytes) used[index] = true;
+  std::uint32_t best = kFrameChoices[0];
+  long bestDistance = -1;
+  for (const std::uint32_t choice : kFrameChoices) {
+    long nearest = 9 * 255 * 255 + 1;
+    for (int index = 0; index < 256; ++index) {
+      if (!used[index]) continue;
+      nearest = std::min(nearest, Distance(choice, PaletteColour(palette, static_cast<std::uint8_t>(index))));
+    }
+    if (nearest > bestDistance) best = choice, bestDistance = nearest;
+  }
+  return best;
+}
+
+class Canvas {
+ public:
+  explicit Canvas(RgbaImage& image) : image_(image) {}
+  void Fill(int x, int y, int w, int h, std::uint32_t colour) {
+    for (int row = y; row < y + h; ++row) {
+      for (int column = x; column < x + w; ++column) Set(column, row, colour);
+    }
+  }
+  void Frame(int x, int y, int w, int h, std::uint32_t colour) {
+    Fill(x, y, w, 1, colour);
+    Fill(x, y + h - 1, w, 1, colour);
+    Fill(x, y, 1, h, colour);
+    Fill(x + w - 1, y, 1, h, colour);
+  }
+  void Text(int x, int y, const std::string& text) {
+    for (const char c : text) {
+      const int code = static_cast<unsigned char>(c);
+      if (code >= kLabelFirst && code <= kLabelLast) {
+        const char* rows = kLabelFont[code - kLabelFirst];
+        for (int row = 0; row < 5; ++row) {
+          const int bits = rows[row] - '0';
+          for (int column = 0; column < 3; ++column) {
+            if (bits & (4 >> column)) {
+              Fill(x + column * SheetLayout::kLabelScale, y + row * SheetLayout::kLabelScale, SheetLayout::kLabelScale,
+                   SheetLayout::kLabelScale, kInk);
+            }
+          }
+        }
+      }
+      x += SheetLayout::kLabelAdvance;
+    }
+  }
+
+ private:
+  void Set(int x, int y, std::uint32_t colour) {
+    if (x < 0 || y < 0 || x >= image_.width || y >= image_.height) return;
+    image_.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(image_.width) + static_cast<std::size_t>(x)] =
+        colour;
+  }
+  RgbaImage& image_;
+};
+
+std::string Label(int code) {
+  const char character = code >= kLabelFirst && code <= kLabelLast ? static_cast<char>(code) : ' ';
+  return std::string(1, character) + " " + std::to_string(code);
+}
+
+}  // namespace
+
+RgbaImage DrawFontSheet(const FontFile& font, const Palette& palette) {
+  const SheetLayout layout = SheetLayout::For(font.width, font.height, font.first);
+  RgbaImage image;
+  image.width = layout.width;
+  image.height = layout.height;
+  image.pixels.assign(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height), kPaper);
+  Canvas canvas(image);
+  const std::uint32_t frame = FrameColour(font, palette);
+  const int s = layout.scale;
+  for (int k = 0; k < kGlyphCount; ++k) {
+    const int x = layout.FrameX(k), y = layout.FrameY(k);
+    canvas.Frame(x, y, layout.frameWidth, layout.frameHeight, frame);
+    for (int column = 0; column < font.width; ++column) {
+      for (int row = 0; row < font.height; ++row) {
+        canvas.Fill(x + 1 + column * s, y + 1 + row * s, s, s, PaletteColour(palette, font.At(k, column, row)));
+      }
+    }
+    canvas.Text(x, layout.LabelY(k), Label(font.Code(k)));
+  }
+  return image;
+}
+
+void SavePng(const RgbaImage& image, const std::string& path, const std::string& shownPath) {
+  // SDL only reads the pixels here; the surface just borrows them.
+  SDL_Surface* surface =
+      SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(image.pixels.data()), image.width, image.height, 32,
+                                         image.width * 4, SDL_PIXELFORMAT_ARGB8888);
+  if (surface == nullptr) throw Error(shownPath, SDL_GetError());
+  const int saved = IMG_SavePNG(surface, path.c_str());
+  SDL_FreeSurface(surface);
+  if (saved != 0) throw Error(shownPath, IMG_GetError());
+}
+
+}  // namespace Convert

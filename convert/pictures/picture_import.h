@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: MIT
+// convert/pictures/picture_import.h — any picture runica-convert reads (PNG, GIF, BMP, PCX, TGA,
+// JPEG) as a full-screen CEL, or as colour indices at its own size: indexed pictures keep
+// their indices and palette, true-colour ones are mapped to a palette of their own colours. The picture is decoded in a child
+// process (convert/pictures/decode_sandbox.h) by the decoders of convert/pictures/picture_decode.h; a damaged,
+// cut or oversized file is an Error naming it.
+#pragma once
+#include <cstddef>
+#include <string>
+
+#include "convert/pictures/cel_file.h"
+#include "convert/pictures/picture_fit.h"
+
+namespace Convert {
+
+struct ImportedPicture {
+  Cel cel;  // the palette and the frame's indices: 320x200, or width x height (whole)
+  int width = 0, height = 0;            // the picture's own size
+  int shownWidth = 0, shownHeight = 0;  // its size in the frame
+  bool indexed = false;                 // a palette picture, indices kept
+  std::size_t colours = 0;              // palette entries (indexed) or distinct colours
+  std::size_t entries = 0;              // palette entries of the CEL that pixels may use
+  bool quantized = false;               // more than 256 colours, reduced to 256
+};
+
+// The picture in the 320x200 frame of a CEL, fitted as `fit` says.
+ImportedPicture ImportPicture(const std::string& path, Fit fit, bool dither);
+
+// The picture at its own size, up to the decoders' limits, every pixel an index: the
+// palette of an indexed picture as its file gives it (CompletePalette with WholePicture
+// completes it), a true-colour one mapped as ImportPicture maps a frame, without dithering.
+ImportedPicture ImportWholePicture(const std::string& path);
+
+}  // namespace Convert
