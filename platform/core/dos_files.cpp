@@ -1,48 +1,33 @@
 // SPDX-License-Identifier: MIT
-// platform/core/dos_files.cpp — DOS files and directory search over the host's file system.
+// platform/core/dos_files.cpp — DOS files over the host's file system: open, read, write,
+// close, erase, and the status of unchecked operations.
 #include "platform/core/dos_files.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
-#include <ctime>
 #include <memory>
 #include <vector>
 
-#include "platform/core/dos_names.h"
+#include "platform/core/dos_paths.h"
+#include "platform/core/dos_search.h"
 #include "platform/core/runtime.h"
 #include "platform/core/safe_files.h"
 
 namespace Platform::Dos {
 
-int DosError = 0;
-
-struct SearchHit {
-  std::string name;
-  std::uint8_t attr = 0;
-  std::int32_t size = 0;
-  std::uint32_t time = 0;
-};
-struct SearchHits {
-  std::vector<SearchHit> hits;
-};
+using namespace Paths;
 
 namespace {
 
 constexpr std::size_t kMaxOpenFiles = 15;
-constexpr std::size_t kPatternChars = 79;
 constexpr std::size_t kHostNameMax = 255;
-constexpr std::uint8_t kSpecialBits = kHidden | kSystem | kVolumeLabel | kDirectory;
 constexpr const char* kTemporaryPurpose = "save";   // SAVE's temporaries: ".runica-save-..."
 
-std::string hostRoot = "/";
 int status = 0;
 int uncheckedDepth = 0;
 long long writeBudget = -1;   // bytes that may still be written; negative: no limit
@@ -87,217 +72,6 @@ int OpenError(int err) {
     case EMFILE: case ENFILE: return kTooManyOpenFiles;
     default: return kAccessDenied;
   }
-}
-
-// ---- host entries ---------------------------------------------------------------------
-
-// Link: a symbolic link that leads nowhere (dangling, or in a loop).
-enum class Kind { Missing, Directory, Regular, Other, Link };
-
-struct HostStat {
-  Kind kind = Kind::Missing;
-  mode_t mode = 0;
-  off_t size = 0;
-  time_t mtime = 0;
-  dev_t dev = 0;
-  ino_t ino = 0;
-  uid_t uid = 0;
-  gid_t gid = 0;
-};
-
-// Follows symbolic links: a dangling link or a loop is Missing.
-HostStat StatPath(const std::string& path) {
-  HostStat st;
-  struct stat sb {};
-  if (::stat(path.c_str(), &sb) != 0) return st;
-  st.kind = S_ISDIR(sb.st_mode) ? Kind::Directory : S_ISREG(sb.st_mode) ? Kind::Regular : Kind::Other;
-  st.mode = sb.st_mode;
-  st.size = S_ISREG(sb.st_mode) ? sb.st_size : 0;
-  st.mtime = sb.st_mtime;
-  st.dev = sb.st_dev;
-  st.ino = sb.st_ino;
-  st.uid = sb.st_uid;
-  st.gid = sb.st_gid;
-  return st;
-}
-
-// As StatPath, but a symbolic link that leads nowhere is an entry of its own.
-HostStat EntryStat(const std::string& path) {
-  HostStat st = StatPath(path);
-  struct stat sb {};
-  if (st.kind == Kind::Missing && ::lstat(path.c_str(), &sb) == 0 && S_ISLNK(sb.st_mode)) st.kind = Kind::Link;
-  return st;
-}
-
-bool ReadOnly(const HostStat& st) { return (st.mode & 0222) == 0; }
-bool Listable(const HostStat& st) { return st.kind == Kind::Directory || st.kind == Kind::Regular; }
-
-std::string Join(const std::string& dir, std::string_view name) {
-  std::string out = dir;
-  if (out.empty() || out.back() != '/') out += '/';
-  out += name;
-  return out;
-}
-
-struct HostEntry {
-  std::string name;      // host name
-  std::string dosName;   // 8.3 name or alias; empty for entries the program cannot see
-  HostStat st;
-};
-
-// The entries of a host directory in byte order of their names, with their DOS names.
-bool ReadDir(const std::string& dir, std::vector<HostEntry>& out) {
-  out.clear();
-  DIR* d = ::opendir(dir.c_str());
-  if (d == nullptr) return false;
-  while (const dirent* e = ::readdir(d)) {
-    const std::string_view name = e->d_name;
-    if (name == "." || name == "..") continue;
-    HostEntry entry;
-    entry.name = name;
-    entry.st = EntryStat(Join(dir, name));
-    out.push_back(std::move(entry));
-  }
-  ::closedir(d);
-  std::sort(out.begin(), out.end(), [](const HostEntry& a, const HostEntry& b) { return a.name < b.name; });
-
-  std::vector<std::string> names;
-  std::vector<std::size_t> index;
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    if (!Listable(out[i].st)) continue;
-    names.push_back(out[i].name);
-    index.push_back(i);
-  }
-  std::vector<std::string> dosNames = Names::ShortNames(names);
-  for (std::size_t k = 0; k < index.size(); ++k) out[index[k]].dosName = std::move(dosNames[k]);
-  return true;
-}
-
-bool HostNameOk(std::string_view name) {
-  return !name.empty() && name.size() <= kHostNameMax && name.find('\0') == std::string_view::npos &&
-         name.find('/') == std::string_view::npos;
-}
-
-// Finds the entry of `dir` a DOS path component names: the exact host name first, then the
-// entry whose DOS name it is, then the first host name equal to it without regard to case.
-bool MatchEntry(const std::string& dir, std::string_view component, HostEntry& found) {
-  if (HostNameOk(component)) {
-    HostStat st = EntryStat(Join(dir, component));
-    if (st.kind != Kind::Missing) {
-      found = HostEntry{std::string(component), {}, st};
-      return true;
-    }
-  }
-  std::vector<HostEntry> entries;
-  if (!ReadDir(dir, entries)) return false;
-  for (HostEntry& e : entries) {
-    if (!e.dosName.empty() && Names::SameName(e.dosName, component)) {
-      found = std::move(e);
-      return true;
-    }
-  }
-  for (HostEntry& e : entries) {
-    if (e.st.kind != Kind::Missing && Names::SameName(e.name, component)) {
-      found = std::move(e);
-      return true;
-    }
-  }
-  return false;
-}
-
-// ---- DOS paths ------------------------------------------------------------------------
-
-bool Separator(char c) { return c == '\\' || c == '/'; }
-
-struct DosPath {
-  bool driveOk = true;
-  bool fromRoot = false;
-  std::vector<std::string_view> components;   // without empty ones
-  bool endsInSeparator = false;               // no final name: the path names a directory
-};
-
-DosPath ParsePath(std::string_view name) {
-  DosPath p;
-  std::string_view rest = name;
-  if (rest.size() >= 2 && rest[1] == ':') {
-    p.driveOk = rest[0] == 'C' || rest[0] == 'c';
-    rest.remove_prefix(2);
-  }
-  p.fromRoot = !rest.empty() && Separator(rest.front());
-  p.endsInSeparator = rest.empty() || Separator(rest.back());
-  std::size_t i = 0;
-  while (i < rest.size()) {
-    while (i < rest.size() && Separator(rest[i])) ++i;
-    const std::size_t start = i;
-    while (i < rest.size() && !Separator(rest[i])) ++i;
-    if (i > start) p.components.push_back(rest.substr(start, i - start));
-  }
-  return p;
-}
-
-// Walks the first `count` components of `p` as directories. "." stays, ".." goes up a
-// level, but never above the root of the drive.
-bool WalkDirectories(const DosPath& p, std::size_t count, std::string& host) {
-  if (!p.driveOk) return false;
-  const std::string base = p.fromRoot ? hostRoot : std::string(".");
-  std::vector<std::string> parts;
-  auto current = [&] {
-    std::string out = base;
-    for (const std::string& part : parts) out = Join(out, part);
-    return out;
-  };
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::string_view c = p.components[i];
-    if (c == ".") continue;
-    if (c == "..") {
-      if (!parts.empty() && parts.back() != "..") {
-        parts.pop_back();
-      } else if (!p.fromRoot) {
-        parts.emplace_back("..");
-      }
-      continue;
-    }
-    HostEntry e;
-    if (!MatchEntry(current(), c, e) || e.st.kind != Kind::Directory) return false;
-    parts.push_back(e.name);
-  }
-  host = current();
-  return StatPath(host).kind == Kind::Directory;
-}
-
-// What a path names for opening, erasing or creating.
-struct Target {
-  int error = 0;             // 3 for a missing directory or drive
-  bool namesDirectory = false;
-  std::string dir;           // host directory of the final name
-  std::string_view finalName;
-  bool exists = false;
-  HostEntry entry;           // the existing entry, when `exists`
-};
-
-Target Locate(std::string_view name) {
-  Target t;
-  const DosPath p = ParsePath(name);
-  if (p.endsInSeparator || p.components.empty()) {
-    if (WalkDirectories(p, p.components.size(), t.dir)) {
-      t.namesDirectory = true;
-    } else {
-      t.error = kPathNotFound;
-    }
-    return t;
-  }
-  if (!WalkDirectories(p, p.components.size() - 1, t.dir)) {
-    t.error = kPathNotFound;
-    return t;
-  }
-  t.finalName = p.components.back();
-  if (t.finalName == "." || t.finalName == "..") {
-    t.namesDirectory = true;
-    return t;
-  }
-  t.exists = MatchEntry(t.dir, t.finalName, t.entry);
-  if (t.exists && t.entry.st.kind == Kind::Directory) t.namesDirectory = true;
-  return t;
 }
 
 // ---- open files -----------------------------------------------------------------------
@@ -385,41 +159,6 @@ bool ValidCreateName(std::string_view name) {
   return name.size() <= kHostNameMax && name.find_first_of(std::string_view("*?<>|\"\0", 7)) == std::string_view::npos;
 }
 
-// ---- directory search -----------------------------------------------------------------
-
-// DOS packed date and time: date in the high word (years from 1980, month, day), time in
-// the low word (hours, minutes, seconds / 2). Times outside 1980..2107 are pinned to an end.
-std::uint32_t PackTime(time_t t) {
-  constexpr std::uint32_t kFirst = (1u << 21) | (1u << 16);   // 1980-01-01 00:00:00
-  constexpr std::uint32_t kLast = (127u << 25) | (12u << 21) | (31u << 16) | (23u << 11) | (59u << 5) | 29u;
-  std::tm tm {};
-  if (::localtime_r(&t, &tm) == nullptr || tm.tm_year < 80) return kFirst;
-  if (tm.tm_year > 207) return kLast;
-  const auto date = static_cast<std::uint32_t>(((tm.tm_year - 80) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
-  const auto time = static_cast<std::uint32_t>((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2));
-  return (date << 16) | time;
-}
-
-std::uint8_t Attributes(const HostStat& st, std::string_view hostName) {
-  std::uint8_t attr = st.kind == Kind::Directory ? kDirectory : kArchive;
-  if (ReadOnly(st)) attr |= kReadOnly;
-  if (!hostName.empty() && hostName.front() == '.' && hostName != "." && hostName != "..") attr |= kHidden;
-  return attr;
-}
-
-SearchHit Hit(std::string name, const HostStat& st, std::uint8_t attr) {
-  SearchHit h;
-  h.name = std::move(name);
-  h.attr = attr;
-  h.size = static_cast<std::int32_t>(std::min<off_t>(st.size, INT32_MAX));
-  h.time = PackTime(st.mtime);
-  return h;
-}
-
-// Normal files are found whatever the mask; hidden, system, volume-label and directory
-// entries only when the mask asks for each such bit they carry.
-bool Wanted(std::uint8_t attr, std::uint8_t mask) { return (attr & kSpecialBits & ~mask) == 0; }
-
 }  // namespace
 
 // ---- module ---------------------------------------------------------------------------
@@ -435,10 +174,7 @@ void Reset() {
   lastFileName.clear();
 }
 
-void SetHostRoot(std::string_view root) {
-  hostRoot = root.empty() ? std::string("/") : std::string(root);
-  while (hostRoot.size() > 1 && hostRoot.back() == '/') hostRoot.pop_back();
-}
+void SetHostRoot(std::string_view root) { Paths::SetRoot(root); }
 
 UncheckedIO::UncheckedIO() { ++uncheckedDepth; }
 UncheckedIO::~UncheckedIO() {
@@ -644,70 +380,5 @@ bool Exists(std::string_view name) {
   return t.entry.st.kind == Kind::Regular || t.entry.st.kind == Kind::Link;
 }
 
-// ---- directory search -----------------------------------------------------------------
-
-void FindFirst(std::string_view pattern, std::uint8_t attr, SearchRec& s) {
-  s.next = 0;
-  s.valid = false;
-  s.hits.reset();
-  s.mask = attr;
-  pattern = pattern.substr(0, kPatternChars);
-
-  std::string_view dirPart;
-  std::string_view namePart = pattern;
-  const std::size_t sep = pattern.find_last_of("\\/");
-  if (sep != std::string_view::npos) {
-    dirPart = pattern.substr(0, sep + 1);
-    namePart = pattern.substr(sep + 1);
-  } else if (pattern.size() >= 2 && pattern[1] == ':') {
-    dirPart = pattern.substr(0, 2);
-    namePart = pattern.substr(2);
-  }
-  DosPath p = ParsePath(dirPart);
-  std::string dir;
-  std::vector<HostEntry> entries;
-  if (!WalkDirectories(p, p.components.size(), dir) || !ReadDir(dir, entries)) {
-    DosError = kPathNotFound;
-    return;
-  }
-  s.directory = dir;
-  s.pattern11 = Names::PatternFcb(namePart);
-
-  auto hits = std::make_shared<SearchHits>();
-  auto offer = [&](const std::string& dosName, const HostStat& st, std::uint8_t a) {
-    if (Wanted(a, attr) && Names::FcbMatch(s.pattern11, Names::Fcb(dosName))) hits->hits.push_back(Hit(dosName, st, a));
-  };
-  const HostStat here = StatPath(dir);
-  const HostStat root = StatPath(hostRoot);
-  if (here.dev != root.dev || here.ino != root.ino) {
-    offer(".", here, Attributes(here, "."));
-    const HostStat parent = StatPath(Join(dir, ".."));
-    offer("..", parent, Attributes(parent, ".."));
-  }
-  std::vector<const HostEntry*> listed;
-  for (const HostEntry& e : entries) {
-    if (!e.dosName.empty()) listed.push_back(&e);
-  }
-  std::sort(listed.begin(), listed.end(), [](const HostEntry* a, const HostEntry* b) { return a->dosName < b->dosName; });
-  for (const HostEntry* e : listed) offer(e->dosName, e->st, Attributes(e->st, e->name));
-
-  s.hits = std::move(hits);
-  s.valid = true;
-  FindNext(s);
-}
-
-void FindNext(SearchRec& s) {
-  if (!s.valid || !s.hits || s.next >= s.hits->hits.size()) {
-    s.valid = false;
-    DosError = kNoMoreFiles;
-    return;
-  }
-  const SearchHit& h = s.hits->hits[s.next++];
-  s.Name = h.name;
-  s.Attr = h.attr;
-  s.Size = h.size;
-  s.Time = h.time;
-  DosError = 0;
-}
 
 }  // namespace Platform::Dos
