@@ -186,9 +186,7 @@ std::string GroupName(gid_t gid) {
 void WriteAtomically(const std::string& path, const std::function<void(const std::string& tempPath)>& write) {
   if (path.empty()) throw Error(path, Reason(ENOENT));
   const SafeFiles::Target target = TargetOf(path);
-  if (target.exists && S_ISREG(target.info.st_mode) && IsInput(target.info)) {
-    throw Error(path, "also an input of this command: not replaced");
-  }
+  if (target.exists && IsInput(target.info)) throw Error(path, "also an input of this command: not replaced");
   SafeFiles::Replacement replacement;
   switch (const int error = replacement.Begin(path, kTemporaryPurpose)) {
     case 0: break;
@@ -196,6 +194,10 @@ void WriteAtomically(const std::string& path, const std::function<void(const std
       throw Error(path, KindOf(replacement.target().info.st_mode) + ", not a regular file: not replaced");
     case SafeFiles::kReadOnly: throw Error(path, "a read-only file: not replaced");
     default: throw Error(path, Reason(error));
+  }
+  // The file the replace lands on, looked up once more as it begins: still no input.
+  if (replacement.target().exists && IsInput(replacement.target().info)) {
+    throw Error(path, "also an input of this command: not replaced");
   }
   write(replacement.fillPath());
   if (const int error = replacement.Commit(); error != 0) throw Error(path, Reason(error));

@@ -52,6 +52,9 @@ std::vector<std::uint8_t> Bytes(const std::string& text) { return {text.begin(),
 
 std::vector<std::string> ExportFont(const FontExportOptions& options) {
   const FontFormat format = FormatOf(options.output);
+  // A palette named on the command line is an input whether or not the format reads it,
+  // so that no output replaces it.
+  if (options.palette) NoteInput(*options.palette);
   CheckCodes(options.input, options.first);
   FontFile font = ReadFontFile(options.input, options.width, options.height, options.first);
   font.background = options.background ? static_cast<std::uint8_t>(*options.background) : AutoBackground(font);

@@ -46,6 +46,9 @@ void Prepare(const ScratchDir& dir) {
   dir.Write("FONT", Bytes(62 * 8 * 8, 1));
   dir.Write("FONT.bdf", Bytes(62 * 8 * 8, 1));
   dir.Write("PAL.png", Bytes(768, 3));
+  dir.Write("Q.bdf", Bytes(768, 4));
+  fs::create_symlink("Q.h", dir.path() / "LINK.COL");
+  dir.Write("Q.h", Bytes(768, 5));
   fs::create_directory(dir.path() / "sub");
   fs::create_symlink("X.CEL", dir.path() / "LINK.CEL");
   fs::create_hard_link(dir.path() / "X.CEL", dir.path() / "HARD.CEL");
@@ -77,6 +80,9 @@ TEST(ConvertFiles, AnOutputThatIsAnInputOrAnInputOfTheWrongKindOrSizeIsRefusedAn
       {{"palette", "X.CEL", "HARD.CEL"}, "HARD.CEL: also an input"},
       {{"font", "FONT.bdf", "--size", "8x8", "FONT.bdf"}, "FONT.bdf: also an input"},
       {{"font", "FONT", "--size", "8x8", "PAL.png", "--palette", "PAL.png"}, "PAL.png: also an input"},
+      // a palette the format does not read is still an input
+      {{"font", "FONT", "--size", "8x8", "Q.bdf", "--palette", "Q.bdf"}, "Q.bdf: also an input"},
+      {{"font", "FONT", "--size", "8x8", "Q.h", "--palette", "LINK.COL"}, "Q.h: also an input"},
       {{"grab", "P.png", "--cell", "8x8", "P.png", "--palette", "G.COL"}, "P.png: also an input"},
       {{"grab", "X.CEL", "--cell", "8x8", "X.CEL"}, "X.CEL: also an input"},
       // inputs that are no regular file: refused before anything is read or waited for
