@@ -3,6 +3,8 @@
 // is one of the command's inputs (by any name) is refused, inputs are read only as regular
 // files within the size their format fixes, and a replaced output keeps what the user had.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -15,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/safe_files.h"
 #include "scripts/app_fixtures.h"
 #include "support/convert_run.h"
 #include "support/script_run.h"
@@ -201,6 +204,25 @@ TEST(ConvertFiles, AReplacedOutputKeepsItsPermissionsALinkIsFollowedAndAReadOnly
     }
     EXPECT_TRUE(hidden.empty()) << hidden.front();
   }
+}
+
+// A temporary a killed run left is removed by the next run into the folder; a live run's
+// (locked) and the user's own hidden files that only look alike stay.
+TEST(ConvertFiles, ARunRemovesTheTemporariesOfAKilledRunAndNothingElse) {
+  ScratchDir dir;
+  dir.Write("X.CEL", AppFixtures::GradientCel());
+  const std::string stale = Platform::SafeFiles::TemporaryName("convert");
+  const std::string live = Platform::SafeFiles::TemporaryName("convert");
+  const std::string saves = Platform::SafeFiles::TemporaryName("save");
+  for (const std::string& name : {stale, live, saves, std::string(".runica-convert-XYZ123")}) dir.Write(name, std::string("x"));
+  const int held = ::open((dir.path() / live).c_str(), O_RDONLY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  const ConvertRun r = RunConvert(dir, {"palette", "X.CEL", "X.COL"});
+  ::close(held);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_FALSE(dir.Has(stale));
+  for (const std::string& name : {live, saves, std::string(".runica-convert-XYZ123")}) EXPECT_TRUE(dir.Has(name)) << name;
 }
 
 // Runs picture onto one pair of outputs from eight pictures at once, ten times over: each
