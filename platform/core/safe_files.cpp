@@ -141,6 +141,13 @@ int WriteAll(int fd, const std::uint8_t* bytes, std::size_t size) {
   return 0;
 }
 
+// fsync, where the file system has one: some (a browser's storage among them) take no part
+// in durability and say EINVAL or ENOSYS, which leaves nothing to wait for.
+int Sync(int fd) {
+  if (::fsync(fd) == 0 || errno == EINVAL || errno == ENOSYS) return 0;
+  return errno;
+}
+
 // The umask, which has no call that only reads it.
 mode_t Umask() {
   const mode_t mask = ::umask(0);
@@ -249,7 +256,7 @@ int Replacement::Commit() {
     }
   }
   if (::fchmod(fd_, mode) != 0) return fail(errno);
-  if (::fsync(fd_) != 0) return fail(errno);
+  if (const int error = Sync(fd_); error != 0) return fail(error);
   if (named_.empty()) {
     // The unnamed file takes a marked name beside the target for the rename, still locked;
     // where links are not to be had, its bytes go to a named temporary.
@@ -284,7 +291,7 @@ int Replacement::Commit() {
         (void)::fchown(copy, target_.info.st_uid, target_.info.st_gid);
         (void)::fchown(copy, static_cast<uid_t>(-1), target_.info.st_gid);
       }
-      if (copied == 0 && ::fsync(copy) != 0) copied = errno;
+      if (copied == 0) copied = Sync(copy);
       ::close(fd_);
       fd_ = copy;
       named_ = name;
