@@ -1,14 +1,45 @@
 // SPDX-License-Identifier: MIT
-// platform/screen/png_file.h — a screen image as a PNG file, written for speed: the fastest
-// zlib level, the pixels exact.
+// platform/screen/png_file.h — every PNG the programs write, through libpng: 8-bit RGB, RGBA or
+// paletted pixels, into memory or into a new file, with every failure reported, never a part file.
 #pragma once
+#include <cstdint>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "platform/screen/screen_image.h"
 
-namespace Platform::ScreenImage {
+namespace Platform::Png {
 
-// Writes `image` as an 8-bit RGB PNG at `path`; false when the file cannot be written.
-bool WritePng(const Image& image, const std::string& path);
+enum class Layout { Rgb, Rgba, Paletted };
 
-}  // namespace Platform::ScreenImage
+// The pixels of one PNG, borrowed: `colours` (Rgb, Rgba) holds width x height 0xAARRGGBB
+// values row by row, Rgb leaving out the alpha; `indices` (Paletted) one palette index a
+// pixel, row by row, into `palette`, red, green, blue an entry (1 to 256 entries).
+struct PngImage {
+  int width = 0, height = 0;
+  Layout layout = Layout::Rgb;
+  std::span<const std::uint32_t> colours;
+  std::span<const std::uint8_t> indices;
+  std::span<const std::uint8_t> palette;
+  bool fastest = false;  // zlib's fastest level and one filter, for screen shots; else libpng's defaults
+};
+
+PngImage RgbImage(int width, int height, std::span<const std::uint32_t> colours);
+PngImage RgbaImage(int width, int height, std::span<const std::uint32_t> colours);
+PngImage PalettedImage(int width, int height, std::span<const std::uint8_t> indices,
+                       std::span<const std::uint8_t> palette);
+// A screen as the window shows it: RGB, written for speed.
+PngImage ScreenPng(const ScreenImage::Image& image);
+
+// The bytes of `image` as a PNG file; false, with the reason in `error`, when its pixels do
+// not match its size and layout, or libpng fails.
+bool EncodePng(const PngImage& image, std::vector<std::uint8_t>& bytes, std::string& error);
+
+// Writes `image` as a new file at `path`, which must not exist yet (a temporary file of the
+// caller's, put in place once this succeeds). Every write, the flush and the close are
+// checked; on any failure the file is removed and `error` says why ("No space left on
+// device"), so that no cut PNG is ever left behind.
+bool WritePngFile(const PngImage& image, const std::string& path, std::string& error);
+
+}  // namespace Platform::Png

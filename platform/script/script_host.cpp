@@ -154,7 +154,8 @@ class Scripted final : public Platform::Host {
     (void)fontLoaded;
     Platform::ScreenImage::Image image;
     Platform::ScreenImage::Render(image, true, true);
-    if (!Platform::ScreenImage::WritePng(image, base + ".png")) {
+    std::string error;
+    if (!Platform::Png::WritePngFile(Platform::Png::ScreenPng(image), base + ".png", error)) {
       std::cerr << "runica-script: cannot write " << base << ".png\n";
     }
   }
