@@ -232,7 +232,7 @@ bool EncodePng(const PngImage& image, std::vector<std::uint8_t>& bytes, std::str
 }
 
 bool WritePngFile(const PngImage& image, const std::string& path, std::string& error) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
   if (fd < 0) {
     error = std::strerror(errno);
     return false;
@@ -248,7 +248,6 @@ bool WritePngFile(const PngImage& image, const std::string& path, std::string& e
     error = std::strerror(errno);
     written = false;
   }
-  if (!written) ::unlink(path.c_str());
   return written;
 }
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // platform/screen/png_file.h — every PNG the programs write, through libpng: 8-bit RGB, RGBA or
-// paletted pixels, into memory or into a new file, with every failure reported, never a part file.
+// paletted pixels, into memory or into a file, with every failure reported.
 #pragma once
 #include <cstdint>
 #include <span>
@@ -36,10 +36,10 @@ PngImage ScreenPng(const ScreenImage::Image& image);
 // not match its size and layout, or libpng fails.
 bool EncodePng(const PngImage& image, std::vector<std::uint8_t>& bytes, std::string& error);
 
-// Writes `image` as a new file at `path`, which must not exist yet (a temporary file of the
-// caller's, put in place once this succeeds). Every write, the flush and the close are
-// checked; on any failure the file is removed and `error` says why ("No space left on
-// device"), so that no cut PNG is ever left behind.
+// Writes `image` into the file at `path`, made or emptied first: meant for a temporary file
+// of the caller's, which takes the PNG's name once this succeeded. Every write, the flush
+// and the close are checked; false, with `error` saying why ("No space left on device"),
+// on any failure, when what the file holds is no PNG.
 bool WritePngFile(const PngImage& image, const std::string& path, std::string& error);
 
 }  // namespace Platform::Png
