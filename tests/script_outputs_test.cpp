@@ -1,0 +1,72 @@
+// SPDX-License-Identifier: MIT
+// tests/script_outputs_test.cpp — runica-script's log and shots never write over one of its
+// inputs, by whatever name or link, and one that cannot be written ends the run with one line
+// and exit 2, leaving no part of itself behind.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "scripts/app_fixtures.h"
+#include "support/convert_run.h"
+#include "support/script_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using TestSupport::FolderSnapshot;
+using TestSupport::RunProgram;
+using TestSupport::ScratchDir;
+
+TEST(ScriptOutputs, ALogOrShotThatIsAnInputOrCannotBeWrittenEndsTheRunInOneLine) {
+  struct Case {
+    std::vector<std::string> args;  // after SCRIPT, which is s.script: `shot a`
+    std::string says;
+  } const cases[] = {
+      // an input, by any name
+      {{"--log", "s.script"}, "s.script: also an input of this run: not written"},
+      {{"--log", "./link.script"}, "./link.script: also an input of this run: not written"},
+      {{"--log", "hard.script"}, "hard.script: also an input of this run: not written"},
+      {{"--log", "FONT", "--font", "FONT", "--size", "2x2"}, "FONT: also an input of this run: not written"},
+      {{"--shots", "shots"}, "shots/a.png: also an input of this run: not replaced"},
+      // no place to write
+      {{"--log", "/dev/full"}, "/dev/full: No space left on device"},
+      {{"--log", "nowhere/log.txt"}, "nowhere/log.txt: No such file or directory"},
+      {{"--log", "folder"}, "folder: Is a directory"},
+      {{"--log", "readerless"}, "readerless: a FIFO without a reader"},
+      {{"--shots", "nowhere"}, "nowhere/a.vga: No such file or directory"},
+      {{"--shots", "taken"}, "taken/a.png: a directory, not a regular file: not replaced"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    ScratchDir dir;
+    dir.AddDemoFiles();
+    const fs::path out = dir.out();
+    dir.Write("FONT", AppFixtures::Bytes(62 * 2 * 2, 50));
+    dir.Write("s.script", std::string("idle 1\nshot a\n"));
+    fs::create_symlink("s.script", dir.path() / "link.script");
+    fs::create_hard_link(dir.path() / "s.script", dir.path() / "hard.script");
+    fs::create_directories(dir.path() / "shots");
+    fs::create_hard_link(dir.path() / "s.script", dir.path() / "shots" / "a.png");
+    fs::create_directories(dir.path() / "folder");
+    fs::create_directories(dir.path() / "taken" / "a.png");
+    ASSERT_EQ(::mkfifo((dir.path() / "readerless").c_str(), 0600), 0);
+    const auto before = FolderSnapshot(dir.path());
+
+    std::vector<std::string> args = {"timeout", "20", RUNICA_SCRIPT_EXE, "s.script"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    // Shots go beside the log and the output streams unless the case says where.
+    if (std::find(c.args.begin(), c.args.end(), "--shots") == c.args.end()) args.insert(args.end(), {"--shots", out});
+    const auto r = RunProgram(dir.path(), out, args);
+    EXPECT_EQ(r.exitCode, 2) << r.stderrText;
+    EXPECT_EQ(r.stderrText, "runica-script: " + c.says + "\n");
+    EXPECT_EQ(r.stdoutText, "");
+    // Nothing written or left: no shot, no temporary file, no log, the inputs as they were.
+    EXPECT_EQ(FolderSnapshot(dir.path()), before);
+  }
+}
+
+}  // namespace
