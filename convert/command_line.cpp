@@ -196,8 +196,10 @@ std::optional<int> NumberIn(const std::string& text, int lo, int hi) {
   return value;
 }
 
+// By name, through links, or (for files that exist) by device and inode: a hard link.
 bool SameFile(const std::string& a, const std::string& b) {
-  std::error_code ea, eb;
+  std::error_code same, ea, eb;
+  if (std::filesystem::equivalent(a, b, same) && !same) return true;
   const auto pa = std::filesystem::weakly_canonical(std::filesystem::absolute(a, ea), ea);
   const auto pb = std::filesystem::weakly_canonical(std::filesystem::absolute(b, eb), eb);
   return ea || eb ? a == b : pa == pb;

@@ -56,7 +56,9 @@ int main(int argc, char** argv) {
   OneQuantizerThread();
   try {
     const Convert::Command command = Convert::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
-    for (const std::string& line : Run(command)) std::cout << Platform::ShownName(line) << '\n';
+    for (const std::string& line : Convert::WithOutputNotes(Run(command))) {
+      std::cout << Platform::ShownName(line) << '\n';
+    }
     return 0;
   } catch (const Convert::UsageError& e) {
     return Fail(std::string(e.what()) + " (see runica-convert --help)");

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -51,6 +52,12 @@ void Prepare(const ScratchDir& dir) {
   ASSERT_EQ(::mkfifo((dir.path() / "fifo").c_str(), 0644), 0);
   std::ofstream(dir.path() / "BIG", std::ios::binary).close();
   fs::resize_file(dir.path() / "BIG", 3ull << 30);
+  // Outputs that are one file: by a symbolic link, by hard links.
+  dir.Write("OUT.CEL", std::string("old"));
+  fs::create_symlink("OUT.CEL", dir.path() / "SOFT.COL");
+  fs::create_hard_link(dir.path() / "OUT.CEL", dir.path() / "HARD.COL");
+  dir.Write("F.fnt", std::string("old"));
+  fs::create_hard_link(dir.path() / "F.fnt", dir.path() / "F_0.png");
 }
 
 TEST(ConvertFiles, AnOutputThatIsAnInputOrAnInputOfTheWrongKindOrSizeIsRefusedAndNothingIsTouched) {
@@ -86,6 +93,11 @@ TEST(ConvertFiles, AnOutputThatIsAnInputOrAnInputOfTheWrongKindOrSizeIsRefusedAn
       {{"palette", "BIG", "OUT.COL"}, "BIG: not a full-screen CEL (3221225472 bytes"},
       {{"view", "X.CEL", "out.png", "--palette", "BIG"}, "BIG: not a palette file (3221225472 bytes"},
       {{"picture", "BIG", "OUT.CEL"}, "BIG: too large (3221225472 bytes"},
+      // two outputs that are one file, by name, link or hard link
+      {{"picture", "P.png", "OUT.CEL", "--palette", "OUT.CEL"}, "cannot go to the same file OUT.CEL"},
+      {{"picture", "P.png", "OUT.CEL", "--palette", "SOFT.COL"}, "cannot go to the same file OUT.CEL"},
+      {{"picture", "P.png", "OUT.CEL", "--palette", "HARD.COL"}, "cannot go to the same file OUT.CEL"},
+      {{"font", "FONT", "--size", "8x8", "F.fnt"}, "F_0.png: named twice among the outputs"},
       // outputs that are not regular files
       {{"palette", "X.CEL", "fifo"}, "fifo: a FIFO, not a regular file: not replaced"},
       {{"palette", "X.CEL", "/dev/null"}, "/dev/null: a character device"},
@@ -182,6 +194,45 @@ TEST(ConvertFiles, AReplacedOutputKeepsItsPermissionsALinkIsFollowedAndAReadOnly
       if (e.path().filename().string().front() == '.') hidden.push_back(e.path().string());
     }
     EXPECT_TRUE(hidden.empty()) << hidden.front();
+  }
+}
+
+// Runs picture onto one pair of outputs from eight pictures at once, ten times over: each
+// time every run succeeds, and the CEL and the palette left are of one run (a CEL holds its
+// palette in its header).
+TEST(ConvertFiles, RunsOntoTheSamePairAtOnceLeaveThePairOfOneRun) {
+  ScratchDir dir;
+  constexpr int kRuns = 8;
+  dir.Write("X.CEL", AppFixtures::GradientCel());
+  for (int k = 0; k < kRuns; ++k) {
+    Bytes palette(768);
+    for (std::size_t i = 0; i < palette.size(); ++i) palette[i] = static_cast<std::uint8_t>((i * 5 + k * 11) % 64);
+    dir.Write("P" + std::to_string(k) + ".COL", palette);
+    const std::string png = "P" + std::to_string(k) + ".png";
+    ASSERT_EQ(RunConvert(dir, {"view", "X.CEL", png, "--palette", "P" + std::to_string(k) + ".COL"}).exitCode, 0);
+  }
+  for (int round = 0; round < 10; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    std::vector<pid_t> runs;
+    for (int k = 0; k < kRuns; ++k) {
+      const std::string png = "P" + std::to_string(k) + ".png";
+      const pid_t pid = fork();
+      if (pid == 0) {
+        if (chdir(dir.path().c_str()) != 0 || !freopen("/dev/null", "w", stdout)) _exit(120);
+        execl(RUNICA_CONVERT_EXE, RUNICA_CONVERT_EXE, "picture", png.c_str(), "PAIR.CEL", "--palette", "PAIR.COL",
+              static_cast<char*>(nullptr));
+        _exit(122);
+      }
+      runs.push_back(pid);
+    }
+    for (const pid_t pid : runs) {
+      int status = 0;
+      ASSERT_EQ(waitpid(pid, &status, 0), pid);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const Bytes cel = dir.Read("PAIR.CEL");
+    ASSERT_EQ(cel.size(), 64800u);
+    EXPECT_EQ(Bytes(cel.begin() + 32, cel.begin() + 800), dir.Read("PAIR.COL")) << "a CEL of one run, the palette of another";
   }
 }
 

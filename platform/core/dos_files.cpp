@@ -13,11 +13,12 @@
 #include <climits>
 #include <cstdlib>
 #include <ctime>
-#include <random>
+#include <memory>
 #include <vector>
 
 #include "platform/core/dos_names.h"
 #include "platform/core/runtime.h"
+#include "platform/core/safe_files.h"
 
 namespace Platform::Dos {
 
@@ -39,23 +40,21 @@ constexpr std::size_t kMaxOpenFiles = 15;
 constexpr std::size_t kPatternChars = 79;
 constexpr std::size_t kHostNameMax = 255;
 constexpr std::uint8_t kSpecialBits = kHidden | kSystem | kVolumeLabel | kDirectory;
-constexpr const char* kTempPrefix = ".runica-save-";
-constexpr std::size_t kTempTail = 6;   // random characters after the prefix
-constexpr int kLongestLinkChain = 40;
+constexpr const char* kTemporaryPurpose = "save";   // SAVE's temporaries: ".runica-save-..."
 
 std::string hostRoot = "/";
 int status = 0;
 int uncheckedDepth = 0;
 long long writeBudget = -1;   // bytes that may still be written; negative: no limit
 
-// Every descriptor the layer holds, with the temporary file of a Rewrite, so that Reset
+// Every descriptor the layer holds, with the replacement a Rewrite fills, so that Reset
 // releases them even when the File that owned them is gone.
 // A File names its entry by number, never by descriptor, so that a File left over from an
 // earlier run can never reach a descriptor that has been given out again.
 struct OpenFile {
   int id;
   int fd;
-  std::string tempPath;
+  std::shared_ptr<SafeFiles::Replacement> replacement;   // a Rewrite's; null for a Reset
 };
 std::vector<OpenFile> openFiles;
 int lastId = 0;
@@ -303,15 +302,23 @@ Target Locate(std::string_view name) {
 
 // ---- open files -----------------------------------------------------------------------
 
-int Register(int fd, const std::string& tempPath) {
+int Register(int fd, std::shared_ptr<SafeFiles::Replacement> replacement) {
   lastId = lastId == INT_MAX ? 1 : lastId + 1;
-  openFiles.push_back({lastId, fd, tempPath});
+  openFiles.push_back({lastId, fd, std::move(replacement)});
   return lastId;
 }
 
 void Unregister(int id) {
   openFiles.erase(std::remove_if(openFiles.begin(), openFiles.end(), [id](const OpenFile& o) { return o.id == id; }),
                   openFiles.end());
+}
+
+// The replacement a Rewrite fills, or null.
+SafeFiles::Replacement* ReplacementOf(const File& f) {
+  for (const OpenFile& o : openFiles) {
+    if (o.id == f.handle) return o.replacement.get();
+  }
+  return nullptr;
 }
 
 // The descriptor of an open file, or -1 when it is not open.
@@ -325,146 +332,36 @@ int Descriptor(const File& f) {
 
 std::uint16_t RecordSize(std::uint16_t recSize) { return recSize == 0 ? 1 : recSize; }
 
-std::string RandomTail() {
-  static std::mt19937 random{std::random_device{}()};
-  static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  std::string tail;
-  for (std::size_t i = 0; i < kTempTail; ++i) tail += kLetters[random() % (sizeof kLetters - 1)];
-  return tail;
-}
-
-std::string ProcPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
-
-// A new file in `dir` for a Rewrite to fill, locked (flock) by this process for as long as
-// it is open. Where the file system allows it the file has no name until Close gives it
-// one, so that nothing is left behind whatever ends the process; elsewhere it is a hidden
-// ".runica-save-XXXXXX", which a later Rewrite into the folder removes once no process
-// holds its lock. `path` gets the name, empty for a file without one.
-int CreateTemporary(const std::string& dir, std::string& path) {
-  path.clear();
-  int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
-  if (fd >= 0) {
-    // Close names the file through /proc; without /proc it takes a name now.
-    if (::access(ProcPath(fd).c_str(), F_OK) == 0 && ::flock(fd, LOCK_EX) == 0) return fd;
-    ::close(fd);
-  } else if (errno == ENOSPC || errno == EDQUOT || errno == EMFILE || errno == ENFILE) {
-    return -1;
-  }
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    path = dir + kTempPrefix + RandomTail();
-    fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      return -1;
-    }
-    // Another Rewrite may have taken the unlocked file for a stale one between the create
-    // and the lock: it is ours only while the name still leads to it.
-    struct stat mine {}, named {};
-    if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &mine) == 0 && ::stat(path.c_str(), &named) == 0 &&
-        mine.st_dev == named.st_dev && mine.st_ino == named.st_ino) {
-      return fd;
-    }
-    ::close(fd);
-  }
-  errno = EEXIST;
-  return -1;
-}
-
-// Removes the temporary files in `dir` that were left by a process that ended before its
-// Close: those whose lock no process holds.
-void RemoveStaleTemporaries(const std::string& dir) {
-  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-  if (d == nullptr) return;
-  const std::string_view prefix = kTempPrefix;
-  while (const dirent* e = ::readdir(d)) {
-    const std::string_view name = e->d_name;
-    if (name.size() != prefix.size() + kTempTail || name.substr(0, prefix.size()) != prefix) continue;
-    const std::string path = dir + std::string(name);
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) continue;
-    struct stat held {}, named {};
-    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-        ::lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
-      ::unlink(path.c_str());
-    }
-    ::close(fd);
-  }
-  ::closedir(d);
-}
-
-// Where a write through `path` lands: symbolic links followed to their end, also when the
-// last one leads to nothing. 0, or the DOS error of a loop or an unreadable link.
-int FollowLinks(std::string& path) {
-  for (int hop = 0; hop <= kLongestLinkChain; ++hop) {
-    struct stat sb {};
-    if (::lstat(path.c_str(), &sb) != 0) return errno == ENOENT ? 0 : kAccessDenied;
-    if (!S_ISLNK(sb.st_mode)) return 0;
-    std::vector<char> text(PATH_MAX + 1);
-    const ssize_t length = ::readlink(path.c_str(), text.data(), text.size());
-    if (length <= 0 || static_cast<std::size_t>(length) >= text.size()) return kAccessDenied;
-    const std::string next(text.data(), static_cast<std::size_t>(length));
-    path = next.front() == '/' ? next : path.substr(0, path.rfind('/') + 1) + next;
-  }
-  return kAccessDenied;   // a loop, or a chain longer than the system follows
-}
-
+// The DOS number of a failure to make, fill or put in place a Rewrite's file.
 int CreateError(int err) {
   switch (err) {
     case EMFILE: case ENFILE: return kTooManyOpenFiles;
     case ENOENT: case ENOTDIR: case ENAMETOOLONG: return kPathNotFound;
-    case ENOSPC: case EDQUOT: return kWriteFailed;
-    default: return kAccessDenied;
+    case ENOSPC: case EDQUOT: case EIO: return kWriteFailed;
+    default: return kAccessDenied;   // also what is no regular file, or read-only
   }
 }
 
-// Releases the descriptor; a Rewrite's temporary file is renamed over the target when
-// `commit` holds and every step succeeds, and removed otherwise. Returns 0 or a DOS error.
+// Releases the descriptor; a Rewrite's file is put in place of the target when `commit`
+// holds and every step succeeds, and removed otherwise. Returns 0 or a DOS error.
 int Release(File& f, bool commit) {
   int code = 0;
-  const int fd = Descriptor(f);
-  if (f.creating) {
+  if (SafeFiles::Replacement* replacement = ReplacementOf(f); f.creating && replacement != nullptr) {
     if (commit && f.failed) {
       code = kWriteFailed;   // a write fell short earlier: the target stays as it was
       commit = false;
     }
-    if (commit && ::fsync(fd) != 0) code = kWriteFailed;
-    if (commit && code == 0 && f.tempPath.empty()) {
-      // The file without a name takes a hidden one beside the target, still locked.
-      const std::string dir = f.hostPath.substr(0, f.hostPath.rfind('/') + 1);
-      code = kAccessDenied;
-      for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string name = dir + kTempPrefix + RandomTail();
-        if (::linkat(AT_FDCWD, ProcPath(fd).c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-          f.tempPath = name;
-          code = 0;
-          break;
-        }
-        if (errno != EEXIST) {
-          code = CreateError(errno);
-          break;
-        }
-      }
+    if (!commit) {
+      replacement->Abandon();
+    } else if (const int error = replacement->Commit(); error != 0) {
+      code = CreateError(error);
     }
-    if (commit && code == 0 && ::rename(f.tempPath.c_str(), f.hostPath.c_str()) != 0) code = CreateError(errno);
-    if (::close(fd) != 0 && code == 0) code = kWriteFailed;
-    if (!commit || code != 0) {
-      if (!f.tempPath.empty()) ::unlink(f.tempPath.c_str());
-    } else {
-      // Make the new name as lasting as the data it points to.
-      const std::string dir = f.hostPath.substr(0, f.hostPath.rfind('/') + 1);
-      const int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-      if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-      }
-    }
-  } else if (::close(fd) != 0 && f.access != Access::Read) {
+  } else if (::close(Descriptor(f)) != 0 && f.access != Access::Read) {
     code = kWriteFailed;
   }
   Unregister(f.handle);
   f.handle = -1;
   f.creating = false;
-  f.tempPath.clear();
   if (code != 0) f.failed = true;
   return code;
 }
@@ -529,10 +426,9 @@ bool Wanted(std::uint8_t attr, std::uint8_t mask) { return (attr & kSpecialBits 
 
 void Reset() {
   for (const OpenFile& o : openFiles) {
-    ::close(o.fd);
-    if (!o.tempPath.empty()) ::unlink(o.tempPath.c_str());
+    if (o.replacement == nullptr) ::close(o.fd);
   }
-  openFiles.clear();
+  openFiles.clear();   // and with them the replacements, which leave nothing behind
   status = 0;
   writeBudget = -1;
   DosError = 0;
@@ -585,13 +481,12 @@ void Reset(File& f, std::uint16_t recSize, Access access, std::source_location w
     return Fail(kAccessDenied, where);
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  f.handle = Register(fd, {});
+  f.handle = Register(fd, nullptr);
   f.recSize = RecordSize(recSize);
   f.access = access;
   f.creating = false;
   f.failed = false;
   f.hostPath = path;
-  f.tempPath.clear();
 }
 
 void Rewrite(File& f, std::uint16_t recSize, std::source_location where) {
@@ -602,17 +497,16 @@ void Rewrite(File& f, std::uint16_t recSize, std::source_location where) {
   if (!ValidCreateName(t.finalName)) return Fail(kPathNotFound, where);
 
   std::string target;
-  HostStat old;
-  const bool replacing = t.exists && t.entry.st.kind == Kind::Regular;
   if (t.exists) {
     // Through a symbolic link the file it leads to is written, and the link kept; a link
     // that leads nowhere yet makes that file.
-    if (t.entry.st.kind != Kind::Regular && t.entry.st.kind != Kind::Link) return Fail(kAccessDenied, where);
+    const bool replacing = t.entry.st.kind == Kind::Regular;
+    if (!replacing && t.entry.st.kind != Kind::Link) return Fail(kAccessDenied, where);
     if (replacing && ReadOnly(t.entry.st)) return Fail(kAccessDenied, where);
-    target = Join(t.dir, t.entry.name);
-    old = t.entry.st;
-    if (const int code = FollowLinks(target); code != 0) return Fail(code, where);
-    if (!replacing && StatPath(target).kind != Kind::Missing) return Fail(kAccessDenied, where);
+    SafeFiles::Target resolved;
+    if (SafeFiles::Resolve(Join(t.dir, t.entry.name), resolved) != 0) return Fail(kAccessDenied, where);
+    if (!replacing && resolved.exists) return Fail(kAccessDenied, where);
+    target = resolved.path;
   } else {
     target = Join(t.dir, t.finalName);
   }
@@ -622,23 +516,16 @@ void Rewrite(File& f, std::uint16_t recSize, std::source_location where) {
   if (ReadOnly(dirStat)) return Fail(kAccessDenied, where);
   if (!OpenSlotFree(where)) return;
 
-  RemoveStaleTemporaries(dir);
-  std::string temp;
-  const int fd = CreateTemporary(dir.empty() ? "./" : dir, temp);
-  if (fd < 0) return Fail(CreateError(errno), where);
-  // A replaced file keeps its permissions (and, where we may, its owner); a new one gets
-  // what the umask leaves of 0666, applied by the create itself.
-  if (replacing) {
-    ::fchmod(fd, old.mode & 0777);
-    if (::geteuid() == 0) (void)::fchown(fd, old.uid, old.gid);
+  auto replacement = std::make_shared<SafeFiles::Replacement>();
+  if (const int error = replacement->Begin(target, kTemporaryPurpose); error != 0) {
+    return Fail(CreateError(error), where);
   }
-  f.handle = Register(fd, temp);
+  f.handle = Register(replacement->fd(), replacement);
   f.recSize = RecordSize(recSize);
   f.access = Access::ReadWrite;
   f.creating = true;
   f.failed = false;
   f.hostPath = target;
-  f.tempPath = temp;
 }
 
 void BlockRead(File& f, std::span<std::uint8_t> buffer, std::uint16_t count, std::uint16_t* result,

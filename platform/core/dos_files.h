@@ -43,7 +43,6 @@ struct File {
   bool failed = false;       // an operation on it failed; Close then keeps the target as it was
                              // and reports 101
   std::string hostPath;      // the resolved target
-  std::string tempPath;      // the temporary file of a Rewrite
 };
 
 void Reset();                              // closes every file, clears the status
@@ -73,9 +72,11 @@ void Reset(File& f, std::uint16_t recSize, Access access = Access::ReadWrite,
 // renames over it, so the target is either the complete new file or as it was. A record
 // size of 0 counts as 1, here and in Reset. Through a symbolic link the file it leads to
 // is written (also one a dangling link names); a link loop gives 5. A full disk or quota,
-// of space or of inodes, gives 101. The temporary file has no name where the file system
-// allows it; elsewhere it is a hidden ".runica-save-XXXXXX" locked by its writer, and a
-// Rewrite into the folder removes those whose writer has gone.
+// of space or of inodes, gives 101. The replace follows platform/core/safe_files.h: the
+// file keeps its permission bits and, where the process may, its owner and group; the
+// temporary is unnamed where the file system allows it, elsewhere a hidden, marked
+// ".runica-save-XXXXXXXXXXXX" locked by its writer, and a Rewrite into the folder removes
+// those whose writer has gone.
 void Rewrite(File& f, std::uint16_t recSize, std::source_location where = std::source_location::current());
 // Reads up to `count` records into `buffer` (never more than it holds). With `result`
 // null a short read is error 100; otherwise *result gets the records read.
