@@ -38,7 +38,7 @@ TEST(ScriptOutputs, ALogOrShotThatIsAnInputOrCannotBeWrittenEndsTheRunInOneLine)
       {{"--log", "folder"}, "folder: Is a directory"},
       {{"--log", "readerless"}, "readerless: a FIFO without a reader"},
       {{"--shots", "nowhere"}, "nowhere/a.vga: No such file or directory"},
-      {{"--shots", "taken"}, "taken/a.png: a directory, not a regular file: not replaced"},
+      {{"--shots", "taken"}, "taken/a.png: Is a directory"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args[1]);

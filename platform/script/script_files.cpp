@@ -8,9 +8,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <ios>
+
+#include "platform/core/safe_files.h"
 
 namespace ScriptHost {
 namespace {
@@ -51,11 +52,6 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
   return true;
 }
 
-mode_t NewFileMode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
-}
 
 }  // namespace
 
@@ -95,25 +91,13 @@ ScriptFile::Buffer::pos_type ScriptFile::Buffer::seekpos(pos_type position, std:
 
 bool ScriptFile::Open(const std::string& path, std::string& error) {
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) {
-    error = path + ": " + Reason(errno);
-    return false;
-  }
-  if (!S_ISREG(info.st_mode)) {
-    error = path + ": " + KindOf(info.st_mode) + ", not a regular file";
-    return false;
-  }
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  const int fd = Platform::SafeFiles::OpenRegular(path, info);
   if (fd < 0) {
-    error = path + ": " + Reason(errno);
+    const bool kind = errno == EISDIR || errno == ENODEV;
+    error = path + ": " + (kind ? KindOf(info.st_mode) + ", not a regular file" : Reason(errno));
     return false;
   }
   buffer_.fd = fd;
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    error = path + ": " + KindOf(info.st_mode) + ", not a regular file";
-    return false;
-  }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   id_ = IdOf(info);
   return true;
 }
@@ -216,88 +200,40 @@ bool FillFile(const std::string& path, std::string_view bytes, std::string& erro
 
 namespace {
 
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// A new, empty hidden file beside `path`, named after it: its name, or empty with the
-// reason in `error`.
-std::string MakeTemporary(const std::string& path, std::string& error) {
-  const std::size_t slash = path.rfind('/');
-  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  std::string name = FolderOf(path) + "/." + base + ".runica-script-XXXXXX";
-  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd < 0) {
-    error = Reason(errno);
-    return {};
+// Why a shot's file cannot replace what is at its name, for a refusal of Replacement::Begin.
+std::string Refusal(int refused, const Platform::SafeFiles::Replacement& replacement) {
+  if (refused == Platform::SafeFiles::kNotRegular) {
+    return KindOf(replacement.target().info.st_mode) + ", not a regular file: not replaced";
   }
-  const bool moded = ::fchmod(fd, NewFileMode()) == 0;
-  const int number = errno;
-  ::close(fd);
-  if (!moded) {
-    ::unlink(name.c_str());
-    error = Reason(number);
-    return {};
-  }
-  return name;
+  if (refused == Platform::SafeFiles::kReadOnly) return "a read-only file: not replaced";
+  return Reason(refused);
 }
 
 }  // namespace
 
 bool WriteShotFiles(const std::vector<ShotFile>& files, const std::vector<FileId>& inputs, std::string& error) {
-  // Where each file goes: a symbolic link is followed to the file it leads to, which is
-  // replaced and the link kept.
-  std::vector<std::string> targets;
-  for (const ShotFile& file : files) {
-    targets.push_back(file.path);
-    struct stat info {};
-    if (::lstat(file.path.c_str(), &info) != 0) continue;
-    if (S_ISLNK(info.st_mode)) {
-      char* resolved = ::realpath(file.path.c_str(), nullptr);
-      if (resolved == nullptr || ::stat(resolved, &info) != 0) {
-        error = file.path + ": " + Reason(errno);
-        std::free(resolved);
-        return false;
-      }
-      targets.back() = resolved;
-      std::free(resolved);
-    }
-    if (!S_ISREG(info.st_mode)) {
-      error = file.path + ": " + KindOf(info.st_mode) + ", not a regular file: not replaced";
+  std::vector<Platform::SafeFiles::Replacement> replacements(files.size());
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    Platform::SafeFiles::Replacement& replacement = replacements[i];
+    if (const int refused = replacement.Begin(files[i].path, "script"); refused != 0) {
+      error = files[i].path + ": " + Refusal(refused, replacement);
       return false;
     }
-    if (IsInput(info, inputs)) {
-      error = file.path + ": also an input of this run: not replaced";
+    if (replacement.target().exists && IsInput(replacement.target().info, inputs)) {
+      error = files[i].path + ": also an input of this run: not replaced";
       return false;
     }
-  }
-  std::vector<std::string> temporaries;
-  const auto dropAll = [&] {
-    for (const std::string& name : temporaries) ::unlink(name.c_str());
-  };
-  for (const ShotFile& file : files) {
     std::string reason;
-    const std::string temporary = MakeTemporary(targets[temporaries.size()], reason);
-    if (temporary.empty()) {
-      dropAll();
-      error = file.path + ": " + reason;
-      return false;
-    }
-    temporaries.push_back(temporary);
-    if (!file.fill(temporary, reason)) {
-      dropAll();
-      error = file.path + ": " + reason;
+    if (!files[i].fill(replacement.fillPath(), reason)) {
+      error = files[i].path + ": " + reason;
       return false;
     }
   }
   for (std::size_t i = 0; i < files.size(); ++i) {
-    if (::rename(temporaries[i].c_str(), targets[i].c_str()) != 0) {
-      // Not one of them stays: the ones already in place go with the temporaries.
-      error = files[i].path + ": " + Reason(errno);
-      for (std::size_t j = 0; j < i; ++j) ::unlink(targets[j].c_str());
-      for (std::size_t j = i; j < files.size(); ++j) ::unlink(temporaries[j].c_str());
+    if (const int failed = replacements[i].Commit(); failed != 0) {
+      // Not one of them stays: the ones already in place go too.
+      error = files[i].path + ": " + Reason(failed);
+      for (std::size_t j = 0; j < i; ++j) ::unlink(replacements[j].target().path.c_str());
       return false;
     }
   }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // platform/script/script_files.h — the files runica-script reads and writes: the script (a
 // regular file only, opened without waiting), the log (every write checked, removed should
-// one fail) and the shots (each file written whole beside its name, then put in place).
+// one fail) and the shots (each file written whole to a temporary, then put in place).
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -84,9 +84,11 @@ struct ShotFile {
   std::string path;
   std::function<bool(const std::string& temporary, std::string& error)> fill;
 };
-// Fills a temporary file beside each of `files`, then renames them all into place: on any
-// failure none is left, neither a temporary nor a part of the shot, and `error` is
-// "PATH: REASON". A name that is one of `inputs`, or not a regular file, is refused.
+// Fills a temporary file beside each of `files`, then puts them all in place, each as
+// Platform::SafeFiles replaces a file (a link followed, the old file's permission bits
+// kept, only a regular file replaced): on any failure none is left, neither a temporary
+// nor a part of the shot, and `error` is "PATH: REASON". A name that is one of `inputs`
+// is refused.
 bool WriteShotFiles(const std::vector<ShotFile>& files, const std::vector<FileId>& inputs, std::string& error);
 
 // Fills the file at `path` (a temporary file) with `bytes`, each write and the close checked.
