@@ -2,11 +2,14 @@
 // tests/script_outputs_test.cpp — runica-script's log and shots never write over one of its
 // inputs, by whatever name or link, and one that cannot be written ends the run with one line
 // and exit 2, leaving no part of itself behind.
+#include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -66,6 +69,35 @@ TEST(ScriptOutputs, ALogOrShotThatIsAnInputOrCannotBeWrittenEndsTheRunInOneLine)
     EXPECT_EQ(r.stdoutText, "");
     // Nothing written or left: no shot, no temporary file, no log, the inputs as they were.
     EXPECT_EQ(FolderSnapshot(dir.path()), before);
+  }
+}
+
+// A shot's picture is its dump through the colour table, pixel for pixel; taken again under
+// the same name, both files are replaced.
+TEST(ScriptOutputs, AShotsPictureIsItsDumpThroughTheColourTable) {
+  ScratchDir dir;
+  const auto r = TestSupport::RunScript(dir, "idle 1\nshot a\n" + AppFixtures::LoadCel(2) + "idle 1\nshot a\n");
+  ASSERT_EQ(r.exitCode, 255) << r.stderrText;
+  const TestSupport::VgaShot dump = TestSupport::ReadVgaShot(dir, "a");
+  ASSERT_EQ(dump.pixels.size(), 64000u);
+  EXPECT_NE(std::count(dump.pixels.begin(), dump.pixels.end(), 0), 64000) << "the second shot, of SAMPLE.CEL";
+  std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> loaded(IMG_Load((dir.out() / "a.png").c_str()),
+                                                               SDL_FreeSurface);
+  ASSERT_TRUE(loaded) << IMG_GetError();
+  std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> rgb(
+      SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGB888, 0), SDL_FreeSurface);
+  ASSERT_EQ(rgb->w, 320);
+  ASSERT_EQ(rgb->h, 200);
+  const auto widen = [](std::uint8_t v) { return static_cast<std::uint32_t>((v << 2) | (v >> 4)); };
+  for (int y = 0; y < 200; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(rgb->pixels) +
+                                                            static_cast<std::ptrdiff_t>(y) * rgb->pitch);
+    for (int x = 0; x < 320; ++x) {
+      const std::size_t at = std::size_t{dump.at(x, y)} * 3;
+      const std::uint32_t want =
+          widen(dump.palette[at]) << 16 | widen(dump.palette[at + 1]) << 8 | widen(dump.palette[at + 2]);
+      ASSERT_EQ(row[x] & 0xFFFFFFu, want) << x << "," << y;
+    }
   }
 }
 
