@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // platform/script/script_files.cpp — the script read from a regular file only, the log and
-// the shots written with every write checked.
+// the shots written with every write checked, the shots through Platform::SafeFiles.
 #include "platform/script/script_files.h"
 
 #include <fcntl.h>
@@ -51,7 +51,6 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
   }
   return true;
 }
-
 
 }  // namespace
 
@@ -121,7 +120,8 @@ bool LogFile::Open(const std::string& path, const std::vector<FileId>& inputs, s
   // O_NONBLOCK: a FIFO without a reader is refused at once instead of waited for.
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
   if (fd < 0) {
-    error = path + ": " + (errno == ENXIO ? std::string("a FIFO without a reader") : Reason(errno));
+    const bool readerless = errno == ENXIO && S_ISFIFO(info.st_mode);
+    error = path + ": " + (readerless ? std::string("a FIFO without a reader") : Reason(errno));
     return false;
   }
   if (::fstat(fd, &info) != 0 || IsInput(info, inputs)) {
