@@ -40,7 +40,7 @@ TEST(ScriptOutputs, ALogOrShotThatIsAnInputOrCannotBeWrittenEndsTheRunInOneLine)
       {{"--log", "nowhere/log.txt"}, "nowhere/log.txt: No such file or directory"},
       {{"--log", "folder"}, "folder: Is a directory"},
       {{"--log", "readerless"}, "readerless: a FIFO without a reader"},
-      {{"--shots", "nowhere"}, "nowhere/a.vga: No such file or directory"},
+      {{"--shots", "nowhere"}, "nowhere/a.png: No such file or directory"},
       {{"--shots", "taken"}, "taken/a.png: Is a directory"},
   };
   for (const auto& c : cases) {

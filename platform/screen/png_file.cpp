@@ -17,12 +17,13 @@
 namespace Platform::Png {
 namespace {
 
-// Where the encoded bytes go: a vector, or a file through a buffer of its own. It is
-// called from inside libpng, so it never throws: it says whether it could.
+// Where the encoded bytes go: a vector, or straight to a file, each write checked (libpng
+// hands over whole chunks, so a PNG takes a few dozen writes). It is called from inside
+// libpng, so it never throws: it says whether it could.
 class Sink {
  public:
   explicit Sink(std::vector<std::uint8_t>& bytes) : bytes_(&bytes) {}
-  explicit Sink(int fd) : fd_(fd), buffer_(65536) {}
+  explicit Sink(int fd) : fd_(fd) {}
 
   bool Put(const std::uint8_t* data, std::size_t length) {
     if (bytes_ != nullptr) {
@@ -35,30 +36,15 @@ class Sink {
       return true;
     }
     while (length > 0) {
-      if (used_ == buffer_.size() && !Drain()) return false;
-      const std::size_t part = length < buffer_.size() - used_ ? length : buffer_.size() - used_;
-      std::memcpy(buffer_.data() + used_, data, part);
-      used_ += part;
-      data += part;
-      length -= part;
-    }
-    return true;
-  }
-
-  // Hands the buffered bytes to the file, each write checked.
-  bool Drain() {
-    if (fd_ < 0) return true;
-    std::size_t done = 0;
-    while (done < used_) {
-      const ssize_t put = ::write(fd_, buffer_.data() + done, used_ - done);
+      const ssize_t put = ::write(fd_, data, length);
       if (put < 0) {
         if (errno == EINTR) continue;
         Fail(std::strerror(errno));
         return false;
       }
-      done += static_cast<std::size_t>(put);
+      data += put;
+      length -= static_cast<std::size_t>(put);
     }
-    used_ = 0;
     return true;
   }
 
@@ -71,8 +57,6 @@ class Sink {
  private:
   std::vector<std::uint8_t>* bytes_ = nullptr;
   int fd_ = -1;
-  std::vector<std::uint8_t> buffer_;
-  std::size_t used_ = 0;
   char reason_[256] = {};
 };
 
@@ -81,9 +65,8 @@ Sink& SinkOf(png_structp png) { return *static_cast<Sink*>(png_get_io_ptr(png));
 void WriteData(png_structp png, png_bytep data, png_size_t length) {
   if (!SinkOf(png).Put(data, length)) png_error(png, "write failed");
 }
-void FlushData(png_structp png) {
-  if (!SinkOf(png).Drain()) png_error(png, "write failed");
-}
+// Nothing is held back between writes, so a flush has nothing left to write.
+void FlushData(png_structp) {}
 [[noreturn]] void OnError(png_structp png, png_const_charp message) {
   static_cast<Sink*>(png_get_error_ptr(png))->Fail(message);
   png_longjmp(png, 1);
@@ -190,7 +173,7 @@ bool EncodeInto(const PngImage& image, Sink& sink, std::string& error) {
     error = "out of memory";
     return false;
   }
-  if (!Encode(image, sink, row.data()) || !sink.Drain()) {
+  if (!Encode(image, sink, row.data())) {
     error = sink.reason();
     return false;
   }

@@ -37,9 +37,10 @@ PngImage ScreenPng(const ScreenImage::Image& image);
 bool EncodePng(const PngImage& image, std::vector<std::uint8_t>& bytes, std::string& error);
 
 // Writes `image` into the file at `path`, made or emptied first: meant for a temporary file
-// of the caller's, which takes the PNG's name once this succeeded. Every write, the flush
-// and the close are checked; false, with `error` saying why ("No space left on device"),
-// on any failure, when what the file holds is no PNG.
+// of the caller's, which takes the PNG's name once this succeeded. The bytes go to the file
+// as libpng makes them, nothing held back to flush, and every write and the close are
+// checked; false, with `error` saying why ("No space left on device"), on any failure,
+// when what the file holds is no PNG.
 bool WritePngFile(const PngImage& image, const std::string& path, std::string& error);
 
 }  // namespace Platform::Png

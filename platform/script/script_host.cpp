@@ -158,7 +158,7 @@ class Scripted final : public Platform::Host {
                              return Platform::Png::WritePngFile(Platform::Png::ScreenPng(image_), temporary, error);
                            }};
     std::string error;
-    if (!WriteShotFiles({dump, picture}, options_.inputs, error)) {
+    if (!WriteShotFiles({picture, dump}, options_.inputs, error)) {
       failure_ = error;
       Platform::Runtime::Halt(kHostFailed);
     }
