@@ -72,6 +72,16 @@ TEST(ScriptOutputs, ALogOrShotThatIsAnInputOrCannotBeWrittenEndsTheRunInOneLine)
   }
 }
 
+// QUIT's sign-off goes to standard output; where it cannot be written, that is no success.
+TEST(ScriptOutputs, ASignOffThatCannotBeWrittenIsExit2) {
+  ScratchDir dir;
+  dir.AddDemoFiles();
+  dir.Write("quit.script", "idle 1\n" + AppFixtures::Choose(AppFixtures::kOtherTitle, AppFixtures::kBand2));
+  const auto r = RunProgram(dir.path(), dir.out(), {"sh", "-c", "exec \"$0\" quit.script > /dev/full", RUNICA_SCRIPT_EXE});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.stderrText, "runica-script: standard output: cannot be written\n");
+}
+
 // A shot's picture is its dump through the colour table, pixel for pixel; taken again under
 // the same name, both files are replaced.
 TEST(ScriptOutputs, AShotsPictureIsItsDumpThroughTheColourTable) {
