@@ -74,7 +74,7 @@ std::vector<std::string> ExportFont(const FontExportOptions& options) {
         std::copy(powerOn.begin(), powerOn.end(), palette.begin());
       }
       const RgbaImage sheet = DrawFontSheet(font, palette);
-      WriteAtomically(options.output, [&](const std::string& temp) { SavePng(sheet, temp, options.output); });
+      WriteFileAtomically(options.output, PngBytes(sheet, options.output));
       break;
     }
     case FontFormat::Bdf:
