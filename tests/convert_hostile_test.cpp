@@ -150,13 +150,13 @@ Bytes Seed(const std::string& format) {
   ScratchDir dir;
   dir.Write("seed.bmp", SeedBmp());
   if (format == "bmp") return dir.Read("seed.bmp");
-  std::vector<std::string> args = {"convert", "seed.bmp"};
+  std::vector<std::string> args = {"seed.bmp"};
   if (format == "png") args.push_back("png8:seed.png");
   if (format == "gif") args.push_back("seed.gif");
   if (format == "pcx") args.insert(args.end(), {"-type", "Palette", "seed.pcx"});
   if (format == "tga") args.insert(args.end(), {"-type", "Palette", "-compress", "RLE", "seed.tga"});
   if (format == "jpg") args.insert(args.end(), {"-resize", "200%", "-quality", "90", "seed.jpg"});
-  const TestSupport::ProgramResult r = TestSupport::RunProgram(dir.path(), dir.out(), args);
+  const TestSupport::ProgramResult r = TestSupport::RunImageMagick(dir, args);
   EXPECT_EQ(r.exitCode, 0) << r.stderrText;
   return dir.Read("seed." + format);
 }

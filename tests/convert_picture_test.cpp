@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "scripts/app_fixtures.h"
+#include "support/convert_run.h"
 #include "support/script_run.h"
 
 namespace {
@@ -63,11 +64,10 @@ void MustConvert(const ScratchDir& dir, const std::vector<std::string>& args) {
   ASSERT_EQ(r.err, "");
 }
 
-// ImageMagick's convert, for making pictures and reading their pixels back independently.
+// ImageMagick, for making pictures and reading their pixels back independently.
 void Magick(const ScratchDir& dir, std::vector<std::string> args) {
-  args.insert(args.begin(), "convert");
-  const Ran r = Exec(dir, std::move(args));
-  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const TestSupport::ProgramResult r = TestSupport::RunImageMagick(dir, std::move(args));
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
 }
 
 // The picture's pixels as red, green, blue bytes, as ImageMagick reads them. It keeps the
