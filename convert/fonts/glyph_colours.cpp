@@ -5,7 +5,6 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
-#include <algorithm>
 #include <memory>
 
 #include "platform/core/colour_table.h"
@@ -13,11 +12,7 @@
 namespace Convert {
 
 Palette PaletteOrPowerOn(const std::optional<std::string>& path) {
-  if (path) return ReadPaletteFile(*path);
-  Palette palette{};
-  const auto& powerOn = Platform::ColourTable::PowerOnPalette();
-  std::copy(powerOn.begin(), powerOn.end(), palette.begin());
-  return palette;
+  return path ? ReadPaletteFile(*path) : Platform::ColourTable::PowerOnPalette();
 }
 
 std::uint32_t OpaqueColour(const Palette& palette, std::uint8_t index) {
