@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "convert/pictures/cel_file.h"
 #include "convert/pictures/colour_mapping.h"
 #include "scripts/app_fixtures.h"
 #include "support/convert_run.h"
@@ -202,9 +203,9 @@ struct CelParts {
 
 CelParts ReadCel(const ScratchDir& dir, const std::string& name) {
   const Bytes b = dir.Read(name);
-  EXPECT_EQ(b.size(), 64800u) << name;
-  if (b.size() != 64800) return {Bytes(768), Bytes(64000)};
-  return {Bytes(b.begin() + 32, b.begin() + 800), Bytes(b.begin() + 800, b.end())};
+  EXPECT_EQ(b.size(), Convert::kCelBytes) << name;
+  if (b.size() != Convert::kCelBytes) return {Bytes(768), Bytes(64000)};
+  return {Bytes(b.begin() + 32, b.begin() + Convert::kCelHeaderBytes), Bytes(b.begin() + Convert::kCelHeaderBytes, b.end())};
 }
 
 // A paletted picture as SDL2_image decodes it: its indices and its palette's 8-bit colours.
