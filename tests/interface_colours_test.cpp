@@ -3,7 +3,6 @@
 // checked against the program's own screens drawn over a converted picture.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <set>
@@ -65,11 +64,6 @@ Bytes PictureBmp(const std::vector<std::array<std::uint8_t, 3>>& colours) {
   return b;
 }
 
-bool Reserved(int entry) {
-  return std::find(Convert::kInterfaceColours.begin(), Convert::kInterfaceColours.end(), entry) !=
-         Convert::kInterfaceColours.end();
-}
-
 // A picture of 249 colours goes through runica-convert, Runica loads its palette and the
 // picture, then draws every kind of screen over it: the capture box and its readout, the
 // add-letter prompt, the bar and each drop-down with the cross cursor, CLEAR's question and
@@ -90,12 +84,12 @@ TEST(InterfaceColours, RunicaDrawsInExactlyTheEntriesRunicaConvertKeepsClear) {
   ASSERT_EQ(cel.size(), Convert::kCelBytes);
   const Bytes palette(cel.begin() + 32, cel.begin() + Convert::kCelHeaderBytes);
   const Bytes pixels(cel.begin() + Convert::kCelHeaderBytes, cel.end());
-  for (const std::uint8_t p : pixels) ASSERT_FALSE(Reserved(p)) << "the picture took entry " << int(p);
+  for (const std::uint8_t p : pixels) ASSERT_FALSE(Convert::IsInterfaceColour(p)) << "the picture took entry " << int(p);
 
   // The box's inside starts at (141, 81), where the add-letter prompt shows the boxed
   // pixels: the prompt's copy of them is the picture itself.
-  const std::vector<std::string> shots = {"box",       "prompt",    "screen", "pallette", "letters",
-                                          "other",     "clear",     "name",   "named"};
+  const std::vector<std::string> shots = {"box",   "prompt", "screen", "pallette", "letters",
+                                          "other", "clear",  "name",   "named"};
   const auto dropDown = [](int title, const std::string& shot, int returnRow) {
     return OpenDropDown(title) + "move " + std::to_string(title + 10) + " 20\nshot " + shot + "\n" +
            ClickAt(title, returnRow) + LeaveBar();
@@ -122,7 +116,7 @@ TEST(InterfaceColours, RunicaDrawsInExactlyTheEntriesRunicaConvertKeepsClear) {
       const int entry = shot.pixels[p];
       if (entry == pixels[p]) continue;
       drawn.insert(entry);
-      if (!Reserved(entry) && shown++ < 4) {
+      if (!Convert::IsInterfaceColour(static_cast<std::size_t>(entry)) && shown++ < 4) {
         ADD_FAILURE() << "pixel (" << p % 320 << ", " << p / 320 << ") is drawn in entry " << entry
                       << ", which runica-convert gives to the picture's colours";
       }
