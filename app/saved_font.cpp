@@ -52,7 +52,7 @@ bool ReadSavedFont(const std::string& path, std::string_view size, SavedFont& fo
   }
   const auto want = static_cast<long long>(FontSizes::FileBytes(width, height));
   if (st.st_size != want) {
-    const std::string fits = st.st_size < 0 ? "" : FontSizes::SizesThatFit(static_cast<std::uint64_t>(st.st_size));
+    const std::string fits = FontSizes::SizesThatFit(static_cast<std::uint64_t>(st.st_size));
     error = path + ": " + std::to_string(st.st_size) + " bytes, but a font saved at " + std::string(size) + " is " +
             std::to_string(want) + " bytes (62 x " + std::to_string(width) + " x " + std::to_string(height) + ")" +
             (fits.empty() ? std::string("; no box size fits it") : "; it fits --size " + fits);
