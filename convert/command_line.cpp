@@ -12,6 +12,7 @@
 
 #include "convert/pictures/cel_file.h"
 #include "convert/pictures/picture_decode.h"
+#include "platform/core/font_sizes.h"
 
 namespace Convert {
 
@@ -233,7 +234,7 @@ std::pair<int, int> BoxSize(const Subcommand& sub, const Arguments& a, const std
                             const std::string& missing) {
   const auto text = a.Option(name);
   if (!text) Refuse(sub, name + " WxH is missing: " + missing + ", e.g. " + name + " 10x10");
-  const auto size = PairIn(*text, "xX", 2, 31);
+  const auto size = PairIn(*text, "xX", Platform::FontSizes::kSmallestSide, Platform::FontSizes::kLargestSide);
   if (!size) Refuse(sub, name + " must be WxH with W and H 2..31, e.g. 10x10, not '" + *text + "'");
   return *size;
 }

@@ -22,21 +22,15 @@ class Error : public std::runtime_error {
 using Palette = std::array<std::uint8_t, 768>;
 constexpr std::size_t kPaletteBytes = 768;
 
-// The largest input read whole when its format does not fix its size (a picture).
-constexpr std::uint64_t kLargestInput = 512ull << 20;
-
 // Inputs are regular files only: a folder, FIFO, device or socket is refused before it is
 // read (or, for a device, opened). Every input read is remembered, so that no output of the
 // same command can replace it (see WriteAtomically).
-// The bytes of a regular file of at most `limit` bytes; a larger one is refused unread.
-std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::uint64_t limit = kLargestInput);
 // The bytes of a regular file that must hold exactly `size` bytes; one of another size is
 // refused unread, with the reason `wrongSize` gives for the size it has.
 std::vector<std::uint8_t> ReadFileOfSize(const std::string& path, std::uint64_t size,
                                          const std::function<std::string(std::uint64_t actual)>& wrongSize);
-// Checks, without reading it, that `path` is a regular file of at most `limit` bytes (as
-// ReadWholeFile would), and remembers it as an input of the command: for an input another
-// process or library reads.
+// Checks, without reading it, that `path` is a regular file of at most `limit` bytes, and
+// remembers it as an input of the command: for an input another process or library reads.
 void CheckInput(const std::string& path, std::uint64_t limit);
 // Remembers `path` as an input of the command without reading it, for inputs that another
 // library opens itself. A path that names nothing yet is ignored.

@@ -10,10 +10,10 @@
 #include "convert/fonts/c_header.h"
 #include "convert/convert_files.h"
 #include "convert/fonts/font_file.h"
+#include "convert/fonts/glyph_colours.h"
 #include "convert/fonts/png_sheet.h"
 #include "convert/fonts/psf_writer.h"
 #include "convert/fonts/ttf_writer.h"
-#include "platform/core/colour_table.h"
 
 namespace Convert {
 
@@ -66,14 +66,7 @@ std::vector<std::string> ExportFont(const FontExportOptions& options) {
 
   switch (format) {
     case FontFormat::Png: {
-      Palette palette{};
-      if (options.palette) {
-        palette = ReadPaletteFile(*options.palette);
-      } else {
-        const auto& powerOn = Platform::ColourTable::PowerOnPalette();
-        std::copy(powerOn.begin(), powerOn.end(), palette.begin());
-      }
-      const RgbaImage sheet = DrawFontSheet(font, palette);
+      const RgbaImage sheet = DrawFontSheet(font, PaletteOrPowerOn(options.palette));
       WriteFileAtomically(options.output, PngBytes(sheet, options.output));
       break;
     }
@@ -90,12 +83,7 @@ std::vector<std::string> ExportFont(const FontExportOptions& options) {
       break;
     case FontFormat::TrueType: {
       TrueTypeOptions ttf{baseName, std::nullopt, FontCreationTime()};
-      if (options.colour) {
-        ttf.colours = Palette{};
-        const auto& powerOn = Platform::ColourTable::PowerOnPalette();
-        std::copy(powerOn.begin(), powerOn.end(), ttf.colours->begin());
-        if (options.palette) ttf.colours = ReadPaletteFile(*options.palette);
-      }
+      if (options.colour) ttf.colours = PaletteOrPowerOn(options.palette);
       WriteFileAtomically(options.output, TrueTypeFont(font, ttf));
       written += backgroundNote + (options.colour ? ", with colour layers" : "");
       if (const std::string note = CharacterMapNote(font); !note.empty()) return {written, note};

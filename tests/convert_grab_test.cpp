@@ -264,7 +264,7 @@ TEST(Grab, ASheetImageMagickDrawsFromATrueTypeFontBecomesTheFont) {
   if (!fs::exists(ttf)) GTEST_SKIP() << ttf << " is not installed (fonts-dejavu-core)";
   ScratchDir dir;
   constexpr int kCellW = 16, kCellH = 20, kStepX = 80, kStepY = 50;
-  std::vector<std::string> make = {"convert", "-size", "640x400", "xc:black", "-font", ttf.string(), "-pointsize",
+  std::vector<std::string> make = {"-size", "640x400", "xc:black", "-font", ttf.string(), "-pointsize",
                                    "15", "-fill", "white", "-gravity", "NorthWest"};
   for (int k = 0; k < 62; ++k) {
     std::string text(1, static_cast<char>(32 + k));
@@ -275,10 +275,9 @@ TEST(Grab, ASheetImageMagickDrawsFromATrueTypeFontBecomesTheFont) {
     make.push_back(text);
   }
   make.push_back("PNG24:sheet.png");
-  const auto drawn = TestSupport::RunProgram(dir.path(), dir.out(), make);
+  const auto drawn = TestSupport::RunImageMagick(dir, make);
   ASSERT_EQ(drawn.exitCode, 0) << drawn.stderrText;
-  const auto read = TestSupport::RunProgram(dir.path(), dir.out(),
-                                            {"convert", "sheet.png", "-depth", "8", "rgb:sheet.rgb"});
+  const auto read = TestSupport::RunImageMagick(dir, {"sheet.png", "-depth", "8", "rgb:sheet.rgb"});
   ASSERT_EQ(read.exitCode, 0) << read.stderrText;
   const Bytes rgb = dir.Read("sheet.rgb");
   ASSERT_EQ(rgb.size(), 640u * 400u * 3u);

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "convert/convert_files.h"
+#include "convert/pictures/cel_file.h"
 #include "convert/pictures/decode_sandbox.h"
 #include "convert/pictures/picture_decode.h"
 #include "support/convert_run.h"
@@ -101,7 +102,7 @@ Outcome ConvertAny(const std::string& name, const Bytes& bytes) {
   if (o.exitCode == 0) {
     EXPECT_EQ(o.err, "");
     EXPECT_EQ(o.out.rfind("wrote OUT.CEL: ", 0), 0u) << o.out;
-    EXPECT_EQ(fs::file_size(dir.path() / "OUT.CEL"), 64800u);
+    EXPECT_EQ(fs::file_size(dir.path() / "OUT.CEL"), Convert::kCelBytes);
     EXPECT_EQ(fs::file_size(dir.path() / "OUT.COL"), 768u);
   } else {
     EXPECT_EQ(o.exitCode, 2) << o.err;
@@ -150,13 +151,13 @@ Bytes Seed(const std::string& format) {
   ScratchDir dir;
   dir.Write("seed.bmp", SeedBmp());
   if (format == "bmp") return dir.Read("seed.bmp");
-  std::vector<std::string> args = {"convert", "seed.bmp"};
+  std::vector<std::string> args = {"seed.bmp"};
   if (format == "png") args.push_back("png8:seed.png");
   if (format == "gif") args.push_back("seed.gif");
   if (format == "pcx") args.insert(args.end(), {"-type", "Palette", "seed.pcx"});
   if (format == "tga") args.insert(args.end(), {"-type", "Palette", "-compress", "RLE", "seed.tga"});
   if (format == "jpg") args.insert(args.end(), {"-resize", "200%", "-quality", "90", "seed.jpg"});
-  const TestSupport::ProgramResult r = TestSupport::RunProgram(dir.path(), dir.out(), args);
+  const TestSupport::ProgramResult r = TestSupport::RunImageMagick(dir, args);
   EXPECT_EQ(r.exitCode, 0) << r.stderrText;
   return dir.Read("seed." + format);
 }
@@ -355,8 +356,8 @@ TEST(ConvertHostile, PicturesAtTheLimitsAndOnesWithADamagedTextChunkConvert) {
   }
   EXPECT_EQ(dir.Read("text.CEL"), dir.Read("clean.CEL"));
   const Bytes cel = dir.Read("clean.CEL");
-  ASSERT_EQ(cel.size(), 64800u);
-  EXPECT_EQ(cel[800], 1);  // the picture's own index
+  ASSERT_EQ(cel.size(), Convert::kCelBytes);
+  EXPECT_EQ(cel[Convert::kCelHeaderBytes], 1);  // the picture's own index
 
   // As wide and as tall as runica-convert takes.
   for (const auto& [w, h] : {std::pair{16384u, 64u}, std::pair{64u, 16384u}}) {

@@ -303,7 +303,7 @@ TEST(HostileFs, OddNamesAreListedUnderUniqueShortNamesThatEachOpenTheirOwnFile) 
   for (std::size_t i = 0; i < names.size(); ++i) {
     const int seed = 20 + static_cast<int>(i);
     const Bytes cel = GradientCel(seed);
-    std::ofstream(odd / names[i], std::ios::binary).write(reinterpret_cast<const char*>(cel.data()), 64800);
+    std::ofstream(odd / names[i], std::ios::binary).write(reinterpret_cast<const char*>(cel.data()), static_cast<std::streamsize>(cel.size()));
     seedOf[names[i]] = seed;
   }
   const int n = static_cast<int>(names.size());

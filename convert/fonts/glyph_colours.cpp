@@ -2,18 +2,12 @@
 // convert/fonts/glyph_colours.cpp — palettes for the coloured outputs.
 #include "convert/fonts/glyph_colours.h"
 
-#include <algorithm>
-
 #include "platform/core/colour_table.h"
 
 namespace Convert {
 
 Palette PaletteOrPowerOn(const std::optional<std::string>& path) {
-  if (path) return ReadPaletteFile(*path);
-  Palette palette{};
-  const auto& powerOn = Platform::ColourTable::PowerOnPalette();
-  std::copy(powerOn.begin(), powerOn.end(), palette.begin());
-  return palette;
+  return path ? ReadPaletteFile(*path) : Platform::ColourTable::PowerOnPalette();
 }
 
 std::uint32_t OpaqueColour(const Palette& palette, std::uint8_t index) {
