@@ -107,14 +107,17 @@ const Subcommand kPicture = {"picture",
 const Subcommand kPalette = {"palette", "palette IN.CEL OUT.COL", {"IN.CEL", "OUT.COL"}, {}};
 const Subcommand kView = {"view", "view IN.CEL OUT.png [--palette P.COL]", {"IN.CEL", "OUT.png"}, {{"--palette", true}}};
 const Subcommand kFont = {"font",
-                          "font IN --size WxH OUT [--palette P.COL] [--first N] [--background N|auto] [--no-colour]"
-                          " [--spacing N] [--format text|xml]",
+                          "font IN --size WxH OUT [--palette P.COL] [--first N] [--background N|auto]"
+                          " [--colour|--no-colour] [--family NAME] [--copyright TEXT] [--spacing N] [--format text|xml]",
                           {"IN", "OUT"},
                           {{"--size", true},
                            {"--palette", true},
                            {"--first", true},
                            {"--background", true},
                            {"--no-colour", false},
+                           {"--colour", false},
+                           {"--family", true},
+                           {"--copyright", true},
                            {"--spacing", true},
                            {"--format", true}}};
 const Subcommand kGrab = {"grab",
@@ -264,7 +267,15 @@ FontExportOptions ParseFont(const std::vector<std::string>& args) {
   options.input = a.operands[0];
   options.output = a.operands[1];
   options.palette = a.Option("--palette");
-  options.colour = a.options.count("--no-colour") == 0;
+  const bool trueType = HasExtension(options.output, ".ttf") || HasExtension(options.output, ".woff2");
+  for (const char* name : {"--colour", "--family", "--copyright"}) {
+    if (a.Option(name) && !trueType) Refuse(kFont, std::string(name) + " is for a TrueType or WOFF2 font (.ttf, .woff2) only");
+  }
+  if (a.Option("--colour") && a.Option("--no-colour")) Refuse(kFont, "--colour and --no-colour cannot be given together");
+  if (a.Option("--colour")) options.colour = true;
+  if (a.Option("--no-colour")) options.colour = false;
+  options.family = a.Option("--family");
+  options.copyright = a.Option("--copyright").value_or("");
   std::tie(options.width, options.height) = BoxSize(kFont, a, "--size", "the box size the font was saved at");
   options.first = FirstGlyphCode(kFont, a);
   const bool bmFont = HasExtension(options.output, ".fnt");

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "convert/fonts/woff2_writer.h"  // Woff2Font, the same font for the web
+
 namespace Convert {
 
 // One glyph of the font.
@@ -57,8 +59,5 @@ TrueTypeResult TrueTypeFont(const TrueTypeFace& face);
 // The line that names the face's codes left out of the character map (control characters);
 // empty when every code is in it.
 std::string CharacterMapNote(const TrueTypeFace& face);
-
-// A TrueType font as WOFF2 (libwoff2). Throws Convert::Error("", reason) when it cannot.
-std::vector<std::uint8_t> Woff2Font(const std::vector<std::uint8_t>& ttf);
 
 }  // namespace Convert
