@@ -95,7 +95,8 @@ TEST(TrueTypeWriter, FreeTypeMetricsAndPixelsFollowTheAscentAndAdvances) {
     // right of the pen, with an advance of its width + 2. Space: no ink.
     std::vector<std::string> rows(static_cast<std::size_t>(c.height));
     for (int r = 0; r < c.height; ++r) {
-      for (int column = 0; column < 5; ++column) rows[static_cast<std::size_t>(r)] += column % 4 == 0 || (column * 3 + r * 5) % 7 < 3 ? '1' : '.';
+      for (int column = 0; column < 5; ++column)
+        rows[static_cast<std::size_t>(r)] += column % 4 == 0 || (column * 3 + r * 5) % 7 < 3 ? '1' : '.';
     }
     const TrueTypeFace face = Face(c.height, c.ascent, {Drawn(' ', {}, 0, 3), Drawn('A', rows, 1, 7)});
     const Convert::TrueTypeResult made = Convert::TrueTypeFont(face);
@@ -236,7 +237,8 @@ TEST(TrueTypeWriter, MoreThan256ColoursAreReducedTo256) {
     ASSERT_TRUE(FT_Get_Color_Glyph_Layer(font.get(), static_cast<FT_UInt>(k + 1), &layerGlyph, &colour, &iterator));
     const auto& want = face.colours[static_cast<std::size_t>(k)];
     const FT_Color& got = palette[colour];
-    const int off = std::max({std::abs(got.red - want[0]), std::abs(got.green - want[1]), std::abs(got.blue - want[2])});
+    const int off =
+        std::max({std::abs(got.red - want[0]), std::abs(got.green - want[1]), std::abs(got.blue - want[2])});
     EXPECT_LE(off, 48) << "glyph " << k << " drawn far from its colour";
   }
 }
@@ -270,7 +272,8 @@ TEST(TrueTypeWriter, AFontOfMoreThan65535GlyphsWithItsLayersIsRefused) {
         Convert::TrueTypeFont(face);
         ADD_FAILURE() << "written";
       } catch (const Convert::Error& e) {
-        EXPECT_NE(std::string(e.what()).find("more than the 65535 a TrueType font holds"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("more than the 65535 a TrueType font holds"), std::string::npos)
+            << e.what();
       }
       continue;
     }
@@ -342,7 +345,8 @@ TEST(TrueTypeWriter, TheDirectoryAndTheCharacterMapHoldTheirSearchFields) {
       EXPECT_EQ(std::vector<unsigned>({U16(font, 6), U16(font, 8), U16(font, 10)}), SearchFieldsOf(tables, 16));
       std::size_t cmap = 0;
       for (unsigned t = 0; t < tables; ++t) {
-        if (std::string(font.begin() + 12 + 16 * t, font.begin() + 16 + 16 * t) == "cmap") cmap = U32(font, 20 + 16 * t);
+        if (std::string(font.begin() + 12 + 16 * t, font.begin() + 16 + 16 * t) == "cmap")
+          cmap = U32(font, 20 + 16 * t);
       }
       ASSERT_NE(cmap, 0u);
       ASSERT_EQ(U16(font, cmap + 2), 2u);  // Unicode BMP and Windows Unicode BMP, the same subtable

@@ -15,7 +15,7 @@ struct TrueTypeOptions {
   std::string family, copyright;  // the name table's family (UTF-8) and copyright notice
   Palette palette{};              // the colours the font's indices stand for
   TrueTypeFace::Layers layers = TrueTypeFace::Layers::Auto;
-  std::int64_t created = 0;       // seconds since 1970, for the head table's dates
+  std::int64_t created = 0;  // seconds since 1970, for the head table's dates
 };
 
 // Glyph k of `font` as the face's glyph of code font.Code(k): its pixels not of the

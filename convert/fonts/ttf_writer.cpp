@@ -84,9 +84,9 @@ struct Layer {
 // Everything the tables are made from.
 struct Font {
   int unit = 0, em = 0, ascender = 0, descender = 0;  // descender: below the baseline, <= 0
-  std::vector<Glyph> glyphs;                         // .notdef, the face's glyphs, the layers
-  std::map<char32_t, unsigned> glyphOfCode;          // the character map
-  std::vector<std::vector<Layer>> layersOf;          // each face glyph's layers, when layered
+  std::vector<Glyph> glyphs;                          // .notdef, the face's glyphs, the layers
+  std::map<char32_t, unsigned> glyphOfCode;           // the character map
+  std::vector<std::vector<Layer>> layersOf;           // each face glyph's layers, when layered
   LayerColours colours;
   bool layered = false, fixedPitch = true;
   int xMin = 0, yMin = 0, xMax = 0, yMax = 0, minLeft = 0, minRight = 0, maxAdvance = 0;
@@ -143,86 +143,52 @@ std::vector<std::size_t> PixelsOfColours(const TrueTypeFace& face) {
   return pixels;
 }
 
-// .notdef (the frame of a box as wide as the widest advance), each face glyph, and, when the
-// font is layered, each glyph's colours in the order of their palette entries.
-Font Trace(const TrueTypeFace& face, int unit) {
-  Font font;
-  font.unit = unit;
-  font.em = face.height * unit;
-  font.ascender = face.ascent * unit;
-  font.descender = -(face.height - face.ascent) * unit;
-  font.colours = ColoursOfLayers(face.colours, PixelsOfColours(face));
-  const std::size_t inkColours = font.colours.palette.size();
-  font.layered = face.layers == TrueTypeFace::Layers::Always ? inkColours >= 1
-                 : face.layers == TrueTypeFace::Layers::Auto ? inkColours >= 2
-                                                             : false;
+std::uint16_t InkAt(const TrueTypeGlyph& g, int column, int row) {
+  return g.ink[static_cast<std::size_t>(row) * static_cast<std::size_t>(g.width) + static_cast<std::size_t>(column)];
+}
 
-  std::size_t layerCount = 0;
-  if (font.layered) {
-    for (const TrueTypeGlyph& g : face.glyphs) {
-      std::vector<bool> used(inkColours, false);
-      for (const std::uint16_t k : g.ink) {
-        if (k > 0) used[static_cast<std::size_t>(font.colours.entryOf[k - 1u])] = true;
-      }
-      layerCount += static_cast<std::size_t>(std::count(used.begin(), used.end(), true));
-    }
+// The palette entries a glyph's ink uses, lowest first.
+std::vector<unsigned> EntriesOf(const TrueTypeGlyph& g, const LayerColours& colours) {
+  std::vector<bool> used(colours.palette.size(), false);
+  for (const std::uint16_t k : g.ink) {
+    if (k > 0) used[static_cast<std::size_t>(colours.entryOf[k - 1u])] = true;
   }
-  const std::size_t total = 1 + face.glyphs.size() + layerCount;
-  if (total > kMostGlyphs) {
-    Refuse("the font needs " + std::to_string(total) + " glyphs (.notdef, " + std::to_string(face.glyphs.size()) +
-           " characters and " + std::to_string(layerCount) +
-           " colour layers), more than the 65535 a TrueType font holds");
+  std::vector<unsigned> entries;
+  for (std::size_t entry = 0; entry < used.size(); ++entry) {
+    if (used[entry]) entries.push_back(static_cast<unsigned>(entry));
   }
+  return entries;
+}
 
-  const int height = face.height;
-  const OutlinePoint bottom{0, font.descender};
-  int notdefWidth = 2;
-  for (const TrueTypeGlyph& g : face.glyphs) notdefWidth = std::max(notdefWidth, g.advance);
-  font.glyphs.push_back(MakeGlyph(".notdef", notdefWidth * unit,
-                                  PixelOutlines(notdefWidth, height, unit, [&](int column, int row) {
-                                    return column == 0 || row == 0 || column == notdefWidth - 1 || row == height - 1;
-                                  }, bottom)));
-  for (const TrueTypeGlyph& g : face.glyphs) {
-    const auto inkAt = [&](int column, int row) {
-      return g.ink[static_cast<std::size_t>(row) * static_cast<std::size_t>(g.width) + static_cast<std::size_t>(column)];
-    };
-    const OutlinePoint origin{g.left * unit, font.descender};
-    font.glyphs.push_back(MakeGlyph(GlyphName(g.code), g.advance * unit,
-                                    PixelOutlines(g.width, height, unit, [&](int c, int r) { return inkAt(c, r) != 0; },
-                                                  origin)));
-    if (!IsControl(g.code)) font.glyphOfCode[g.code] = static_cast<unsigned>(font.glyphs.size() - 1);
+// Whether the font gets colour layers: with --colour for any ink, by default for two
+// colours or more, with --no-colour never.
+bool Layered(TrueTypeFace::Layers layers, std::size_t inkColours) {
+  switch (layers) {
+    case TrueTypeFace::Layers::Always:
+      return inkColours >= 1;
+    case TrueTypeFace::Layers::Never:
+      return false;
+    case TrueTypeFace::Layers::Auto:
+      break;
   }
-  font.layersOf.resize(face.glyphs.size());
-  for (std::size_t i = 0; font.layered && i < face.glyphs.size(); ++i) {
-    const TrueTypeGlyph& g = face.glyphs[i];
-    const auto entryAt = [&](int column, int row) {
-      const std::uint16_t k =
-          g.ink[static_cast<std::size_t>(row) * static_cast<std::size_t>(g.width) + static_cast<std::size_t>(column)];
-      return k == 0 ? -1 : font.colours.entryOf[k - 1u];
-    };
-    std::vector<bool> used(inkColours, false);
-    for (int row = 0; row < height; ++row) {
-      for (int column = 0; column < g.width; ++column) {
-        if (entryAt(column, row) >= 0) used[static_cast<std::size_t>(entryAt(column, row))] = true;
-      }
-    }
-    for (std::size_t entry = 0; entry < inkColours; ++entry) {
-      if (!used[entry]) continue;
-      font.layersOf[i].push_back({static_cast<unsigned>(font.glyphs.size()), static_cast<unsigned>(entry)});
-      const int want = static_cast<int>(entry);
-      font.glyphs.push_back(MakeGlyph(font.glyphs[i + 1].name + ".c" + std::to_string(entry), g.advance * unit,
-                                      PixelOutlines(g.width, height, unit,
-                                                    [&](int c, int r) { return entryAt(c, r) == want; },
-                                                    {g.left * unit, font.descender})));
-    }
-  }
+  return inkColours >= 2;
+}
 
-  // The font's extremes, as head, hhea and OS/2 give them.
+void RefuseMoreGlyphsThanFit(const TrueTypeFace& face, const Font& font) {
+  std::size_t layers = 0;
+  for (const TrueTypeGlyph& g : face.glyphs) layers += font.layered ? EntriesOf(g, font.colours).size() : 0;
+  const std::size_t total = 1 + face.glyphs.size() + layers;
+  if (total <= kMostGlyphs) return;
+  Refuse("the font needs " + std::to_string(total) + " glyphs (.notdef, " + std::to_string(face.glyphs.size()) +
+         " characters and " + std::to_string(layers) + " colour layers), more than the 65535 a TrueType font holds");
+}
+
+// The font's extremes, as head, hhea and OS/2 give them.
+void MeasureExtremes(Font& font) {
   bool any = false;
-  font.maxAdvance = 0;
-  font.minLeft = font.minRight = 0;
   for (const Glyph& g : font.glyphs) {
     font.maxAdvance = std::max(font.maxAdvance, g.advance);
+    font.fixedPitch = font.fixedPitch && g.advance == font.glyphs[0].advance;
     if (g.contours.empty()) continue;
     font.xMin = any ? std::min(font.xMin, g.xMin) : g.xMin;
     font.yMin = any ? std::min(font.yMin, g.yMin) : g.yMin;
@@ -234,7 +200,50 @@ Font Trace(const TrueTypeFace& face, int unit) {
     font.maxContours = std::max(font.maxContours, static_cast<int>(g.contours.size()));
     any = true;
   }
-  for (const Glyph& g : font.glyphs) font.fixedPitch = font.fixedPitch && g.advance == font.glyphs[0].advance;
+}
+
+// .notdef (the frame of a box as wide as the widest advance), each face glyph, and, when the
+// font is layered, each glyph's colours in the order of their palette entries. Every glyph
+// stands on the baseline at y = 0 with its descent below, its ink `left` pixels right of
+// the pen.
+Font Trace(const TrueTypeFace& face, int unit) {
+  Font font;
+  font.unit = unit;
+  font.em = face.height * unit;
+  font.ascender = face.ascent * unit;
+  font.descender = -(face.height - face.ascent) * unit;
+  font.colours = ColoursOfLayers(face.colours, PixelsOfColours(face));
+  font.layered = Layered(face.layers, font.colours.palette.size());
+  RefuseMoreGlyphsThanFit(face, font);
+
+  const int height = face.height;
+  int frame = 2;
+  for (const TrueTypeGlyph& g : face.glyphs) frame = std::max(frame, g.advance);
+  const auto onFrame = [&](int column, int row) {
+    return column == 0 || row == 0 || column == frame - 1 || row == height - 1;
+  };
+  font.glyphs.push_back(
+      MakeGlyph(".notdef", frame * unit, PixelOutlines(frame, height, unit, onFrame, {0, font.descender})));
+  for (const TrueTypeGlyph& g : face.glyphs) {
+    const auto inked = [&](int column, int row) { return InkAt(g, column, row) != 0; };
+    font.glyphs.push_back(MakeGlyph(GlyphName(g.code), g.advance * unit,
+                                    PixelOutlines(g.width, height, unit, inked, {g.left * unit, font.descender})));
+    if (!IsControl(g.code)) font.glyphOfCode[g.code] = static_cast<unsigned>(font.glyphs.size() - 1);
+  }
+  font.layersOf.resize(face.glyphs.size());
+  for (std::size_t i = 0; font.layered && i < face.glyphs.size(); ++i) {
+    const TrueTypeGlyph& g = face.glyphs[i];
+    for (const unsigned entry : EntriesOf(g, font.colours)) {
+      const auto inEntry = [&](int column, int row) {
+        const std::uint16_t k = InkAt(g, column, row);
+        return k != 0 && font.colours.entryOf[k - 1u] == static_cast<int>(entry);
+      };
+      font.layersOf[i].push_back({static_cast<unsigned>(font.glyphs.size()), entry});
+      font.glyphs.push_back(MakeGlyph(font.glyphs[i + 1].name + ".c" + std::to_string(entry), g.advance * unit,
+                                      PixelOutlines(g.width, height, unit, inEntry, {g.left * unit, font.descender})));
+    }
+  }
+  MeasureExtremes(font);
   return font;
 }
 
@@ -312,11 +321,11 @@ std::vector<std::uint8_t> HeadTable(const Font& font, const TrueTypeFace& face) 
   head.S16(font.yMin);
   head.S16(font.xMax);
   head.S16(font.yMax);
-  head.U16(0);                                 // macStyle
+  head.U16(0);                                   // macStyle
   head.U16(static_cast<unsigned>(face.height));  // lowestRecPPEM: one pixel a font pixel
-  head.S16(2);                                 // fontDirectionHint
-  head.S16(1);                                 // indexToLocFormat: long
-  head.S16(0);                                 // glyphDataFormat
+  head.S16(2);                                   // fontDirectionHint
+  head.S16(1);                                   // indexToLocFormat: long
+  head.S16(0);                                   // glyphDataFormat
   return head.data;
 }
 
@@ -432,7 +441,8 @@ std::vector<std::uint8_t> Format12(const std::map<char32_t, unsigned>& glyphOfCo
   };
   std::vector<Group> groups;
   for (const auto& [code, glyph] : glyphOfCode) {
-    if (!groups.empty() && groups.back().end + 1 == code && groups.back().glyph + (code - groups.back().start) == glyph) {
+    if (!groups.empty() && groups.back().end + 1 == code &&
+        groups.back().glyph + (code - groups.back().start) == glyph) {
       groups.back().end = code;
     } else {
       groups.push_back({code, code, glyph});
@@ -576,7 +586,8 @@ std::vector<std::uint8_t> NameTable(const TrueTypeFace& face) {
   b.U16(static_cast<unsigned>(records.size()));
   b.U16(static_cast<unsigned>(6 + 12 * records.size()));
   for (const Record& r : records) {
-    if (strings.Size() + r.text.size() > 0xFFFF) Refuse("the family name and copyright are too long for the name table");
+    if (strings.Size() + r.text.size() > 0xFFFF)
+      Refuse("the family name and copyright are too long for the name table");
     b.U16(r.platform);
     b.U16(r.encoding);
     b.U16(r.language);
@@ -680,13 +691,13 @@ std::array<std::uint32_t, 2> CodePageRanges(const std::map<char32_t, unsigned>& 
   const std::vector<std::pair<char32_t, char32_t>> thai = {{0x0E01, 0x0E2E}};
   const std::vector<std::pair<char32_t, char32_t>> kana = {{0x3041, 0x3093}, {0x30A1, 0x30F6}};
   const CodePage pages[] = {
-      {0, latin, latinSmall},        // 1252 Latin 1
-      {2, cyrillic, cyrillicSmall},  // 1251 Cyrillic
-      {3, greek, greekSmall},        // 1253 Greek
-      {5, hebrew, {}},               // 1255 Hebrew
-      {6, arabic, {}},               // 1256 Arabic
-      {16, thai, {}},                // 874 Thai
-      {17, kana, {}},                // 932 Japanese
+      {0, latin, latinSmall},              // 1252 Latin 1
+      {2, cyrillic, cyrillicSmall},        // 1251 Cyrillic
+      {3, greek, greekSmall},              // 1253 Greek
+      {5, hebrew, {}},                     // 1255 Hebrew
+      {6, arabic, {}},                     // 1256 Arabic
+      {16, thai, {}},                      // 874 Thai
+      {17, kana, {}},                      // 932 Japanese
       {32 + 17, cyrillic, cyrillicSmall},  // 866 MS-DOS Russian
       {32 + 21, hebrew, {}},               // 862 Hebrew
       {32 + 28, greek, greekSmall},        // 737 Greek
@@ -724,9 +735,9 @@ std::vector<std::uint8_t> Os2Table(const Font& font) {
   Bytes os2;
   os2.U16(4);
   os2.S16(counted == 0 ? 0 : static_cast<int>((advances + counted / 2) / counted));
-  os2.U16(400);  // Regular
-  os2.U16(5);    // Medium (normal) width
-  os2.U16(0);    // installable embedding
+  os2.U16(400);            // Regular
+  os2.U16(5);              // Medium (normal) width
+  os2.U16(0);              // installable embedding
   os2.S16(em * 65 / 100);  // subscript x and y size, x and y offset
   os2.S16(em * 60 / 100);
   os2.S16(0);
@@ -750,14 +761,14 @@ std::vector<std::uint8_t> Os2Table(const Font& font) {
   os2.S16(font.ascender);
   os2.S16(font.descender);
   os2.S16(0);
-  os2.U16(static_cast<unsigned>(std::max(font.ascender, font.yMax)));    // usWinAscent
+  os2.U16(static_cast<unsigned>(std::max(font.ascender, font.yMax)));     // usWinAscent
   os2.U16(static_cast<unsigned>(std::max(-font.descender, -font.yMin)));  // usWinDescent
   for (const std::uint32_t bits : CodePageRanges(font.glyphOfCode)) os2.U32(bits);
   os2.S16(topOf('x', 0));
   os2.S16(topOf('H', font.ascender));
-  os2.U16(0);                                           // usDefaultChar: .notdef
-  os2.U16(codes.count(' ') != 0 ? 32u : 0u);            // usBreakChar
-  os2.U16(1);                                           // usMaxContext: no ligatures or kerning
+  os2.U16(0);                                 // usDefaultChar: .notdef
+  os2.U16(codes.count(' ') != 0 ? 32u : 0u);  // usBreakChar
+  os2.U16(1);                                 // usMaxContext: no ligatures or kerning
   return os2.data;
 }
 
@@ -769,10 +780,10 @@ std::vector<std::uint8_t> PostTable(const Font& font) {
   const bool named = font.glyphs.size() <= 32767;
   Bytes post;
   post.U32(named ? 0x00020000 : 0x00030000);
-  post.U32(0);                       // italicAngle
+  post.U32(0);                                                  // italicAngle
   post.S16(font.descender <= -2 * font.unit ? -font.unit : 0);  // underlinePosition
-  post.S16(font.unit);               // underlineThickness
-  post.U32(font.fixedPitch ? 1 : 0);  // isFixedPitch
+  post.S16(font.unit);                                          // underlineThickness
+  post.U32(font.fixedPitch ? 1 : 0);                            // isFixedPitch
   for (int i = 0; i < 4; ++i) post.U32(0);
   if (!named) return post.data;
   const auto count = static_cast<unsigned>(font.glyphs.size());
@@ -900,9 +911,9 @@ TrueTypeResult TrueTypeFont(const TrueTypeFace& face) {
   const Font font = Trace(face, unit);
   auto [glyf, loca] = GlyfAndLoca(font);
   std::vector<Table> tables = {
-      {"head", HeadTable(font, face)}, {"hhea", HheaTable(font)},  {"maxp", MaxpTable(font)},
-      {"OS/2", Os2Table(font)},        {"hmtx", HmtxTable(font)},  {"cmap", CmapTable(font.glyphOfCode)},
-      {"loca", std::move(loca)},       {"glyf", std::move(glyf)},  {"name", NameTable(face)},
+      {"head", HeadTable(font, face)}, {"hhea", HheaTable(font)}, {"maxp", MaxpTable(font)},
+      {"OS/2", Os2Table(font)},        {"hmtx", HmtxTable(font)}, {"cmap", CmapTable(font.glyphOfCode)},
+      {"loca", std::move(loca)},       {"glyf", std::move(glyf)}, {"name", NameTable(face)},
       {"post", PostTable(font)},       {"prep", PrepTable()},
   };
   TrueTypeResult result;

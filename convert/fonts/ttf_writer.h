@@ -31,8 +31,8 @@ struct TrueTypeFace {
   // Auto: COLR/CPAL only where the glyphs use 2 or more ink colours (--colour: Always, a
   // one-colour font keeps its layer; --no-colour: Never, outlines only).
   enum class Layers { Auto, Always, Never } layers = Layers::Auto;
-  std::string family, copyright;  // UTF-8; an empty family is "Runica"
-  std::int64_t created = 0;       // seconds since 1970 (FontCreationTime)
+  std::string family, copyright;      // UTF-8; an empty family is "Runica"
+  std::int64_t created = 0;           // seconds since 1970 (FontCreationTime)
   std::vector<TrueTypeGlyph> glyphs;  // in code order
 };
 
