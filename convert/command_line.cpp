@@ -44,21 +44,27 @@ const char kHelpText[] = R"(runica-convert: your own pictures into Runica, its f
       runica-convert view SAMPLE.CEL sample.png --palette PALLETTE.COL
 
   runica-convert font IN --size WxH OUT [--palette P.COL] [--first N]
-                   [--background N|auto] [--no-colour] [--spacing N] [--format text|xml]
+                   [--background N|auto] [--colour|--no-colour] [--family NAME]
+                   [--copyright TEXT] [--spacing N] [--format text|xml]
     A font file written by SAVE (or grab) as a PNG sheet, BDF, PSF, C header, TrueType
-    font or BMFont, by OUT's extension (.png .bdf .psf .psfu .h .ttf .fnt). --size is the
-    box size at SAVE (2..31 each); --palette gives the colours of the PNG sheet, the
-    TrueType font and the BMFont atlas (else the power-on palette); --first is the code
-    of the first glyph (0..194, default 32). BDF, PSF and the TrueType outlines draw
-    every pixel not of the background colour; --background auto (the default) takes the
-    commonest colour of the glyphs' borders, named in the output line. The TrueType font
-    (128 units a pixel, codes 32..126 and 160..255 as those Unicode characters) carries
-    colour layers (COLR/CPAL) unless --no-colour. A BMFont is OUT.fnt (text, or --format
-    xml) and its atlas OUT_0.png, the glyphs in their colours on transparent; --spacing N
-    adds N pixels to each advance.
+    or WOFF2 font or BMFont, by OUT's extension (.png .bdf .psf .psfu .h .ttf .woff2
+    .fnt). --size is the box size at SAVE (2..31 each); --palette gives the colours of
+    the PNG sheet, the TrueType font and the BMFont atlas (else the power-on palette);
+    --first is the code of the first glyph (0..194, default 32). BDF, PSF and the
+    TrueType outlines draw every pixel not of the background colour; --background auto
+    (the default) takes the commonest colour of the glyphs' borders, named in the output
+    line. The TrueType font (128 units a pixel, codes 32..126 and 160..255 as those
+    Unicode characters) is named --family NAME (default: OUT's name), with --copyright
+    TEXT. Glyphs of one colour are plain outlines, drawn in the text colour (CSS color);
+    glyphs of more carry colour layers (COLR/CPAL) in those colours. --colour keeps the
+    layers of one colour too, --no-colour leaves them out. .woff2 is the same font
+    compressed, for a web page's @font-face. A BMFont is OUT.fnt (text, or --format xml)
+    and its atlas OUT_0.png, the glyphs in their colours on transparent; --spacing N adds
+    N pixels to each advance.
       runica-convert font MYFONT --size 10x10 myfont.bdf
       runica-convert font MYFONT --size 8x16 myfont.png --palette PALLETTE.COL
       runica-convert font MYFONT --size 10x10 MyFont.ttf --palette PALLETTE.COL
+      runica-convert font MYFONT --size 10x10 myfont.woff2 --family "My Font"
       runica-convert font MYFONT --size 10x10 myfont.fnt --palette PALLETTE.COL
 
   runica-convert grab PICTURE --cell WxH OUT [--first C] [--columns N] [--origin X,Y]
