@@ -10,13 +10,14 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "convert/convert_files.h"
 #include "convert/fonts/ttf_writer.h"
+#include "platform/screen/cp437.h"
 #include "support/script_run.h"
 
 namespace {
@@ -313,6 +314,65 @@ TEST(TrueTypeWriter, RefusesAFaceItCannotWrite) {
       EXPECT_NE(message.find(c.says), std::string::npos) << message;
       EXPECT_EQ(message.find('\n'), std::string::npos);
     }
+  }
+}
+
+struct RangesCase {
+  const char* what;
+  std::vector<std::pair<char32_t, char32_t>> codes;  // runs of codes the font holds
+  std::vector<unsigned> unicodeBits, codePageBits;
+};
+
+TEST(TrueTypeWriter, TheOs2RangesNameTheScriptsAndCodePagesTheFontHolds) {
+  const RangesCase cases[] = {
+      {"digits", {{'0', '9'}}, {0}, {}},
+      {"capitals", {{'A', 'Z'}}, {0}, {0}},
+      {"small letters and Latin-1", {{'a', 'z'}, {0xE0, 0xFF}}, {0, 1}, {0}},
+      {"Russian capitals", {{0x0410, 0x042F}}, {9}, {2, 32 + 17}},
+      {"some Russian", {{0x0410, 0x041F}}, {9}, {}},
+      {"Greek small letters", {{0x03B1, 0x03C9}}, {7}, {3, 32 + 28}},
+      {"Hebrew", {{0x05D0, 0x05EA}}, {11}, {5, 32 + 21}},
+      {"code page 437's shades and a smiley", {{0x2591, 0x2593}, {0x263A, 0x263A}}, {44, 46}, {}},
+      {"past the BMP", {{0x1F600, 0x1F601}, {0x10400, 0x10400}}, {57, 87}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<TrueTypeGlyph> glyphs;
+    for (const auto& [first, last] : c.codes) {
+      for (char32_t code = first; code <= last; ++code) glyphs.push_back(Drawn(code, {"1", "1"}));
+    }
+    const std::vector<std::uint8_t> bytes = Convert::TrueTypeFont(Face(2, 2, glyphs)).bytes;
+    ExpectSanitized(bytes, c.what);
+    const FreeTypeFont font(bytes, 2);
+    ASSERT_NE(font.get(), nullptr);
+    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(font.get(), FT_SFNT_OS2));
+    ASSERT_NE(os2, nullptr);
+    const auto bits = [](std::vector<FT_ULong> words) {
+      std::vector<unsigned> set;
+      for (unsigned bit = 0; bit < 32 * words.size(); ++bit) {
+        if ((words[bit / 32] >> (bit % 32)) & 1u) set.push_back(bit);
+      }
+      return set;
+    };
+    EXPECT_EQ(bits({os2->ulUnicodeRange1, os2->ulUnicodeRange2, os2->ulUnicodeRange3, os2->ulUnicodeRange4}),
+              c.unicodeBits);
+    EXPECT_EQ(bits({os2->ulCodePageRange1, os2->ulCodePageRange2}), c.codePageBits);
+  }
+  // Code page 437 (bit 63) for every character of its upper half, not for all but one.
+  std::string upperHalf;
+  for (int byte = 0x80; byte <= 0xFF; ++byte) upperHalf += static_cast<char>(byte);
+  std::vector<char32_t> codes = Platform::Cp437::DecodeUtf8(Platform::Cp437::ToUtf8(upperHalf));
+  std::sort(codes.begin(), codes.end());
+  ASSERT_EQ(codes.size(), 128u);
+  for (const bool whole : {true, false}) {
+    std::vector<TrueTypeGlyph> glyphs;
+    for (std::size_t k = whole ? 0 : 1; k < codes.size(); ++k) glyphs.push_back(Drawn(codes[k], {"1", "1"}));
+    const std::vector<std::uint8_t> bytes = Convert::TrueTypeFont(Face(2, 2, glyphs)).bytes;
+    const FreeTypeFont font(bytes, 2);
+    ASSERT_NE(font.get(), nullptr);
+    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(font.get(), FT_SFNT_OS2));
+    ASSERT_NE(os2, nullptr);
+    EXPECT_EQ((os2->ulCodePageRange2 >> 31) & 1u, whole ? 1u : 0u) << (whole ? "all 128" : "127 of them");
   }
 }
 

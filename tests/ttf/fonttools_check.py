@@ -267,11 +267,12 @@ for out, options, family, postscript, copyright, mac in [
     check_names(TTFont(run.path(out)), family, out, postscript, copyright, mac)
 
 # SOURCE_DATE_EPOCH: the dates it gives, and the same bytes each time.
-made = []
-for _ in range(2):
-    run.export("Again.ttf", env={"SOURCE_DATE_EPOCH": "1700000000"})
-    made.append(open(run.path("Again.ttf"), "rb").read())
-check(made[0] == made[1], "SOURCE_DATE_EPOCH: two exports differ")
+for name in ("Again.ttf", "Again.woff2"):
+    made = []
+    for _ in range(2):
+        run.export(name, env={"SOURCE_DATE_EPOCH": "1700000000"})
+        made.append(open(run.path(name), "rb").read())
+    check(made[0] == made[1], f"SOURCE_DATE_EPOCH: two exports of {name} differ")
 head = load("Again.ttf")["head"]
 check(head.created == head.modified == 1700000000 + 2082844800, f"SOURCE_DATE_EPOCH: head dates {head.created}")
 
