@@ -290,6 +290,15 @@ TEST(TrueTypeWriter, AFontOfMoreThan65535GlyphsWithItsLayersIsRefused) {
   }
 }
 
+// A glyph `side` pixels square, every other pixel inked: a contour a pixel.
+TrueTypeGlyph Checkerboard(char32_t code, int side) {
+  TrueTypeGlyph g{code, side, 0, side, {}};
+  for (int row = 0; row < side; ++row) {
+    for (int column = 0; column < side; ++column) g.ink.push_back((row + column) % 2 == 0 ? 1 : 0);
+  }
+  return g;
+}
+
 TEST(TrueTypeWriter, RefusesAFaceItCannotWrite) {
   const struct {
     const char* what;
@@ -303,6 +312,7 @@ TEST(TrueTypeWriter, RefusesAFaceItCannotWrite) {
       {"short ink", Face(2, 2, {{U'A', 2, 0, 2, {1, 1, 1}}}), "its ink is not width x height pixels"},
       {"a colour past the colours", Face(2, 2, {Drawn('A', {"2", "1"})}, 1), "ink colour 2 is not among the colours"},
       {"too wide", Face(2, 2, {{U'A', 1, 300, 1, {1, 1}}}), "wider than a TrueType glyph"},
+      {"too many points", Face(200, 200, {Checkerboard(U'A', 200)}), "the glyph of code 65 needs"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -333,7 +343,8 @@ TEST(TrueTypeWriter, TheOs2RangesNameTheScriptsAndCodePagesTheFontHolds) {
       {"Greek small letters", {{0x03B1, 0x03C9}}, {7}, {3, 32 + 28}},
       {"Hebrew", {{0x05D0, 0x05EA}}, {11}, {5, 32 + 21}},
       {"code page 437's shades and a smiley", {{0x2591, 0x2593}, {0x263A, 0x263A}}, {44, 46}, {}},
-      {"past the BMP", {{0x1F600, 0x1F601}, {0x10400, 0x10400}}, {57, 87}, {}},
+      {"past the BMP", {{0x10400, 0x10400}, {0x1F600, 0x1F601}}, {57, 87}, {}},
+      {"the BMP's last", {{0xFFFD, 0xFFFF}}, {69}, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -357,6 +368,9 @@ TEST(TrueTypeWriter, TheOs2RangesNameTheScriptsAndCodePagesTheFontHolds) {
     EXPECT_EQ(bits({os2->ulUnicodeRange1, os2->ulUnicodeRange2, os2->ulUnicodeRange3, os2->ulUnicodeRange4}),
               c.unicodeBits);
     EXPECT_EQ(bits({os2->ulCodePageRange1, os2->ulCodePageRange2}), c.codePageBits);
+    for (std::size_t k = 0; k < glyphs.size(); ++k) {
+      EXPECT_EQ(FT_Get_Char_Index(font.get(), glyphs[k].code), k + 1) << "code " << static_cast<unsigned long>(glyphs[k].code);
+    }
   }
   // Code page 437 (bit 63) for every character of its upper half, not for all but one.
   std::string upperHalf;
