@@ -214,7 +214,7 @@ Font Trace(const TrueTypeFace& face, int unit) {
   font.em = face.height * unit;
   font.ascender = face.ascent * unit;
   font.descender = -(face.height - face.ascent) * unit;
-  font.colours = ColoursOfLayers(face.colours, PixelsOfColours(face));
+  if (face.layers != TrueTypeFace::Layers::Never) font.colours = ColoursOfLayers(face.colours, PixelsOfColours(face));
   font.layered = Layered(face.layers, font.colours.palette.size());
   RefuseMoreGlyphsThanFit(face, font);
 
