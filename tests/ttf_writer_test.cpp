@@ -279,7 +279,7 @@ TEST(TrueTypeWriter, AFontOfMoreThan65535GlyphsWithItsLayersIsRefused) {
       continue;
     }
     const Convert::TrueTypeResult made = Convert::TrueTypeFont(face);
-    if (c.glyphs == 65534) ExpectSanitized(made.bytes, "65535 glyphs");
+    ExpectSanitized(made.bytes, "the limit");
     const FreeTypeFont font(made.bytes, 2);
     ASSERT_NE(font.get(), nullptr);
     const long layers = c.layers == TrueTypeFace::Layers::Never ? 0 : c.coloursEach == 2 ? 2L * c.glyphs : 0;
@@ -382,6 +382,7 @@ TEST(TrueTypeWriter, TheOs2RangesNameTheScriptsAndCodePagesTheFontHolds) {
     std::vector<TrueTypeGlyph> glyphs;
     for (std::size_t k = whole ? 0 : 1; k < codes.size(); ++k) glyphs.push_back(Drawn(codes[k], {"1", "1"}));
     const std::vector<std::uint8_t> bytes = Convert::TrueTypeFont(Face(2, 2, glyphs)).bytes;
+    ExpectSanitized(bytes, "code page 437");
     const FreeTypeFont font(bytes, 2);
     ASSERT_NE(font.get(), nullptr);
     const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(font.get(), FT_SFNT_OS2));
