@@ -114,7 +114,8 @@ const Subcommand kPalette = {"palette", "palette IN.CEL OUT.COL", {"IN.CEL", "OU
 const Subcommand kView = {"view", "view IN.CEL OUT.png [--palette P.COL]", {"IN.CEL", "OUT.png"}, {{"--palette", true}}};
 const Subcommand kFont = {"font",
                           "font IN --size WxH OUT [--palette P.COL] [--first N] [--background N|auto]"
-                          " [--colour|--no-colour] [--family NAME] [--copyright TEXT] [--spacing N] [--format text|xml]",
+                          " [--colour|--no-colour] [--family NAME] [--copyright TEXT] [--spacing N]"
+                          " [--format text|xml]",
                           {"IN", "OUT"},
                           {{"--size", true},
                            {"--palette", true},
@@ -274,10 +275,12 @@ FontExportOptions ParseFont(const std::vector<std::string>& args) {
   options.output = a.operands[1];
   options.palette = a.Option("--palette");
   const bool trueType = HasExtension(options.output, ".ttf") || HasExtension(options.output, ".woff2");
-  for (const char* name : {"--colour", "--family", "--copyright"}) {
-    if (a.Option(name) && !trueType) Refuse(kFont, std::string(name) + " is for a TrueType or WOFF2 font (.ttf, .woff2) only");
+  for (const std::string name : {"--colour", "--family", "--copyright"}) {
+    if (a.Option(name) && !trueType) Refuse(kFont, name + " is for a TrueType or WOFF2 font (.ttf, .woff2) only");
   }
-  if (a.Option("--colour") && a.Option("--no-colour")) Refuse(kFont, "--colour and --no-colour cannot be given together");
+  if (a.Option("--colour") && a.Option("--no-colour")) {
+    Refuse(kFont, "--colour and --no-colour cannot be given together");
+  }
   if (a.Option("--colour")) options.colour = true;
   if (a.Option("--no-colour")) options.colour = false;
   options.family = a.Option("--family");
