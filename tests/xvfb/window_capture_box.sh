@@ -44,5 +44,5 @@ expect_colours "$WAIT" "box under the pointer in a 701x533 window" "205 120 $BLU
 
 kill -TERM "$RUNICA_PID"
 wait_runica
-[ "$RUNICA_RC" = 255 ] || fail "SIGTERM gave exit code $RUNICA_RC, not 255"
+[ "$RUNICA_RC" = 255 ] || fail "SIGTERM gave exit code $RUNICA_RC, not 255: $(cat "$WORK/runica.err")"
 echo "PASSED"

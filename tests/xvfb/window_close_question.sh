@@ -55,7 +55,7 @@ find_picture
 expect_colours "$WAIT" "the box at its start place" "45 50 $BLUE"
 press alt+F4
 wait_runica
-[ "$RUNICA_RC" = 255 ] || fail "closing with nothing stored gave exit code $RUNICA_RC"
+[ "$RUNICA_RC" = 255 ] || fail "closing with nothing stored gave exit code $RUNICA_RC: $(cat "$WORK/runica.err")"
 [ -z "$(question_window)" ] || fail "closing with nothing stored asked"
 
 # A glyph stored: the question; Esc answers Cancel and the program goes on.
@@ -97,7 +97,7 @@ done
 [ -n "$button_x" ] || fail "no button found in the close question"
 xdotool mousemove "$button_x" "$button_y" click 1
 wait_runica
-[ "$RUNICA_RC" = 255 ] || fail "Quit in the close question gave exit code $RUNICA_RC"
+[ "$RUNICA_RC" = 255 ] || fail "Quit in the close question gave exit code $RUNICA_RC: $(cat "$WORK/runica.err")"
 expect_no_question "after Quit"
 
 # A signal while the question is open closes it and ends the program (SIGTERM, then SIGHUP).
@@ -108,7 +108,7 @@ for signal in TERM HUP; do
   expect_question "the close before SIG$signal"
   kill -"$signal" "$RUNICA_PID"
   wait_runica
-  [ "$RUNICA_RC" = 255 ] || fail "SIG$signal during the question gave exit code $RUNICA_RC"
+  [ "$RUNICA_RC" = 255 ] || fail "SIG$signal during the question gave exit code $RUNICA_RC: $(cat "$WORK/runica.err")"
   expect_no_question "after SIG$signal"
   grep -q 'Runtime error' "$WORK/runica.err" && fail "SIG$signal: $(cat "$WORK/runica.err")"
 done
@@ -120,6 +120,6 @@ save_as KEPT.FNT
 leave_bar
 press alt+F4
 wait_runica
-[ "$RUNICA_RC" = 255 ] || fail "closing after SAVE gave exit code $RUNICA_RC"
+[ "$RUNICA_RC" = 255 ] || fail "closing after SAVE gave exit code $RUNICA_RC: $(cat "$WORK/runica.err")"
 [ -s "$WORK/demo/KEPT.FNT" ] || fail "SAVE wrote no KEPT.FNT"
 echo "PASSED"

@@ -80,7 +80,7 @@ expect_box_at 100 60 "the box back in a window of ${WIDTH}x$HEIGHT"
 # The close request of the window manager.
 press alt+F4
 wait_runica
-[ "$RUNICA_RC" = 255 ] || fail "closing the window gave exit code $RUNICA_RC, not 255"
+[ "$RUNICA_RC" = 255 ] || fail "closing the window gave exit code $RUNICA_RC, not 255: $(cat "$WORK/runica.err")"
 [ ! -s "$WORK/runica.out" ] || fail "closing the window wrote to standard output: $(cat "$WORK/runica.out")"
 grep -q 'Runtime error' "$WORK/runica.err" && fail "closing the window: $(cat "$WORK/runica.err")"
 echo "PASSED"

@@ -44,7 +44,7 @@ expect_integer_box() {
     done
   done
   checks+=("$((PIC_X + 480)) $((PIC_Y - 1)) $BLACK" "$((PIC_X + 480)) $((PIC_Y - 60)) $BLACK")
-  expect_screen screen_colour 2 5 "$what" "${checks[@]}"
+  expect_screen screen_colour 2 "$WAIT" "$what" "${checks[@]}"
 }
 
 start_xvfb
@@ -75,7 +75,7 @@ for path in surface renderer; do
   window_shot "text-sharp-$path"
   press alt+F11
   window_geometry_now
-  expect_screen screen_colour 2 5 "the browser in integer scaling ($path)" "$((X + 120)) $((Y + 160)) $TEXT_BLUE" \
+  expect_screen screen_colour 2 "$WAIT" "the browser in integer scaling ($path)" "$((X + 120)) $((Y + 160)) $TEXT_BLUE" \
     "$((X + 119)) $((Y + 160)) $BLACK" "$((X + 120)) $((Y + 159)) $BLACK" "$((X + 839)) $((Y + 559)) $TEXT_BLUE" \
     "$((X + 840)) $((Y + 559)) $BLACK" "$((X + 839)) $((Y + 560)) $BLACK"
   sleep 0.3
