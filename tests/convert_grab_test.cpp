@@ -261,8 +261,14 @@ TEST(Grab, ASheetLargerThan320x200IsCutAtItsOwnSizeInThePicturesColours) {
 // past 320x200 too.
 TEST(Grab, ASheetImageMagickDrawsFromATrueTypeFontBecomesTheFont) {
   const fs::path ttf = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
-  if (!fs::exists(ttf)) GTEST_SKIP() << ttf << " is not installed (fonts-dejavu-core)";
   ScratchDir dir;
+  if (!fs::exists(ttf)) {
+    // Fails where the font should be there (CI, or its package on the install list).
+    const TestSupport::ProgramResult verdict = TestSupport::RunProgram(dir.path(), dir.out(),
+        {"bash", RUNICA_TESTS_DIR "/support/missing_client.sh", ttf.string() + " is not installed", "fonts-dejavu-core"});
+    if (verdict.exitCode != 77) FAIL() << verdict.stdoutText;
+    GTEST_SKIP() << verdict.stdoutText;
+  }
   constexpr int kCellW = 16, kCellH = 20, kStepX = 80, kStepY = 50;
   std::vector<std::string> make = {"-size", "640x400", "xc:black", "-font", ttf.string(), "-pointsize",
                                    "15", "-fill", "white", "-gravity", "NorthWest"};
