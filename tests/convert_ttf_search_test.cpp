@@ -49,7 +49,7 @@ unsigned SegmentsOf(int first) {
 
 struct FontCase {
   int first;
-  bool colours;      // with COLR and CPAL, else --no-colour
+  bool colours;      // with COLR and CPAL (--colour), else --no-colour
   unsigned tables;   // as the writer's tables are listed
   unsigned segments;
 };
@@ -63,7 +63,7 @@ const FontCase kFonts[] = {
 
 TEST(TrueType, TheDirectoryAndCmapSearchFieldsFollowFromTheirCounts) {
   for (const FontCase& c : kFonts) {
-    const std::string what = "--first " + std::to_string(c.first) + (c.colours ? "" : " --no-colour");
+    const std::string what = "--first " + std::to_string(c.first) + (c.colours ? " --colour" : " --no-colour");
     ASSERT_EQ(SegmentsOf(c.first), c.segments) << what;
     ScratchDir dir;
     // Every glyph one lit pixel of colour 15 in its top-left corner.
@@ -71,7 +71,7 @@ TEST(TrueType, TheDirectoryAndCmapSearchFieldsFollowFromTheirCounts) {
     for (int k = 0; k < kGlyphs; ++k) font[static_cast<std::size_t>(k * kWidth * kHeight)] = 15;
     std::ofstream(dir.path() / "FONT", std::ios::binary) << font;
     std::vector<std::string> args = {"font", "FONT", "--size", "4x4", "X.ttf", "--first", std::to_string(c.first)};
-    if (!c.colours) args.push_back("--no-colour");
+    args.push_back(c.colours ? "--colour" : "--no-colour");
     const TestSupport::ConvertRun run = TestSupport::RunConvert(dir, args);
     ASSERT_EQ(run.exitCode, 0) << what << ": " << run.err;
     const std::string ttf = TestSupport::ReadText(dir.path() / "X.ttf");
