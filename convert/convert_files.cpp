@@ -149,6 +149,12 @@ void NoteInput(const std::string& path) {
   if (::stat(path.c_str(), &info) == 0) Remember(info);
 }
 
+void ForgetInput(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return;
+  std::erase_if(inputs, [&](const Identity& i) { return i.dev == info.st_dev && i.ino == info.st_ino; });
+}
+
 Palette ReadPaletteFile(const std::string& path) {
   const std::vector<std::uint8_t> bytes = ReadFileOfSize(path, kPaletteBytes, [](std::uint64_t actual) {
     return "not a palette file (" + std::to_string(actual) + " bytes, a palette file has 768)";

@@ -41,6 +41,9 @@ void CheckInput(const std::string& path, std::uint64_t limit);
 // Remembers `path` as an input of the command without reading it, for inputs that another
 // library opens itself. A path that names nothing yet is ignored.
 void NoteInput(const std::string& path);
+// Forgets `path` as an input: for the one output that is also read (grab --only replaces
+// glyphs of the font file it read), once it has been read.
+void ForgetInput(const std::string& path);
 
 // A palette file: exactly 768 bytes. Values above 63 keep their low 6 bits, as the DAC does.
 Palette ReadPaletteFile(const std::string& path);
