@@ -70,7 +70,7 @@ TEST(ConvertFiles, AnOutputThatIsAnInputOrAnInputOfTheWrongKindOrSizeIsRefusedAn
       {{"palette", "X.CEL", "HARD.CEL"}, "HARD.CEL: also an input"},
       {{"font", "FONT.bdf", "--size", "8x8", "FONT.bdf"}, "FONT.bdf: also an input"},
       {{"font", "FONT", "--size", "8x8", "PAL.png", "--palette", "PAL.png"}, "PAL.png: also an input"},
-      {{"grab", "P.png", "--cell", "8x8", "P.png", "--palette", "G.COL"}, "P.png: also an input"},
+      {{"grab", "P.png", "--cell", "8x8", "P.png", "--background", "#FFFFFF"}, "P.png: also an input"},
       {{"grab", "X.CEL", "--cell", "8x8", "X.CEL"}, "X.CEL: also an input"},
       // inputs that are no regular file: refused before anything is read or waited for
       {{"palette", "/dev/zero", "OUT.COL"}, "/dev/zero: a character device, not a regular file"},

@@ -121,10 +121,13 @@ std::string CHeader(const FontModel& font, const std::string& name, const std::s
   text += "static const unsigned long " + name + "_codes[" + glyphs + "] = {\n" + Initializer(codes) + "};\n";
   text += "static const unsigned char " + name + "_lefts[" + glyphs + "] = {\n" + Initializer(lefts) + "};\n";
   text += "static const short " + name + "_advances[" + glyphs + "] = {\n" + Initializer(advances) + "};\n";
-  std::vector<int> colours;
-  for (const Rgb& colour : font.colours) colours.insert(colours.end(), colour.begin(), colour.end());
-  text += "static const unsigned char " + name + "_colours[" + std::to_string(font.colours.size()) + "][3] = {\n" +
-          Initializer(colours) + "};\n\n";
+  text += "static const unsigned char " + name + "_colours[" + std::to_string(font.colours.size()) + "][3] = {\n";
+  for (std::size_t n = 0; n < font.colours.size(); ++n) {
+    const Rgb& c = font.colours[n];
+    text += std::string(n % 4 == 0 ? "   " : "") + " {" + std::to_string(c[0]) + ", " + std::to_string(c[1]) + ", " +
+            std::to_string(c[2]) + "}," + (n % 4 == 3 || n + 1 == font.colours.size() ? "\n" : "");
+  }
+  text += "};\n\n";
   text += "static const " + type + " " + name + "[" + glyphs + " * " + macro + "_WIDTH * " + macro +
           "_HEIGHT] = {\n";
   for (const FontGlyph& glyph : font.glyphs) {

@@ -174,11 +174,17 @@ FontModel FontOfFontFiles(const std::vector<FontSource>& sources, int width, int
     font.background = static_cast<std::uint16_t>(std::max_element(counts.begin(), counts.end()) - counts.begin());
   }
 
+  // A glyph all of the background is no glyph either, as a blank cell of a sheet is not;
+  // but a stored space keeps its pixels.
+  const auto inked = [&](const FontFile& file, int k) {
+    const auto from = file.bytes.begin() + static_cast<std::ptrdiff_t>(k) * width * height;
+    return std::any_of(from, from + width * height, [&](std::uint8_t b) { return b != font.background; });
+  };
   std::map<char32_t, std::size_t> sourceOf;
   for (std::size_t f = 0; f < files.size(); ++f) {
     for (int k = 0; k < kGlyphCount; ++k) {
-      if (!stored(files[f], k)) continue;
       const auto code = static_cast<char32_t>(sources[f].first + k);
+      if (!stored(files[f], k) || (code != kSpace && !inked(files[f], k))) continue;
       if (const auto [it, added] = sourceOf.emplace(code, f); !added) {
         throw Error(sources[f].path, "code " + std::to_string(code) + " is given by " + sources[it->second].path +
                                          " too");

@@ -72,8 +72,10 @@ struct FontSource {
 };
 
 // The glyphs of Runica font files of one size (62 glyphs each, column by column) at their
-// codes, in the palette's colours, a cell all 0 (never stored) left out. background: the
-// colour that is no ink; none: AutoBackground's. Two files giving one code are refused.
+// codes, in the palette's colours; a cell all 0 (never stored) is left out, and so is one
+// all of the background but space. background: the colour that is no ink; none: the
+// commonest of the stored glyphs' borders (the lowest on a tie). Two files giving one code
+// are refused.
 FontModel FontOfFontFiles(const std::vector<FontSource>& sources, int width, int height, const Palette& palette,
                           std::optional<int> background);
 
