@@ -29,7 +29,8 @@ std::string FontHelp() {
   }
   return R"(  runica-convert font IN --size WxH OUT [--add FILE:FIRST]... [--palette P.COL] [--first N]
                    [--background N|auto] [--proportional] [--spacing N] [--space-width N]
-                   [--baseline N|auto] [--no-colour] [--format text|xml]
+                   [--baseline N|auto] [--colour|--no-colour] [--family NAME] [--copyright TEXT]
+                   [--format text|xml]
     Font files written by SAVE (or grab) in the format OUT's extension picks (in any
     case), each keeping:
 )" + formats + R"(    --size is the box size at SAVE (2..31 each). --first is the code of IN's first
@@ -45,14 +46,18 @@ std::string FontHelp() {
     to 31, default 1; 0 without --proportional, where each advance is the width plus N);
     space advances --space-width N (default half the width, rounded up). PSF is fixed
     width. --baseline N puts N rows above the baseline; auto (the default) stands the
-    digits and capitals on it. The TrueType font draws a one-colour font as plain
-    outlines that take the text colour, and keeps colour layers (COLR/CPAL) where there
-    are more; --no-colour: outlines only. A BMFont is OUT.fnt and its atlas OUT_0.png:
+    digits and capitals on it. The TrueType font (.woff2: the same, compressed for a web
+    page's @font-face) is named --family NAME (default: OUT's name), with --copyright
+    TEXT; glyphs of one colour are plain outlines drawn in the text colour (CSS color),
+    glyphs of more carry colour layers (COLR/CPAL) in those colours; --colour keeps the
+    layers of one colour too, --no-colour leaves them out. A BMFont is OUT.fnt and its
+    atlas OUT_0.png:
     the text flavour is read by LÖVE, --format xml by Phaser 3 and 4, and Godot, Pixi and
     the npm parsers read both.
       runica-convert font MYFONT --size 10x10 myfont.bdf
       runica-convert font MYFONT --size 8x16 myfont.png --palette PALLETTE.COL
       runica-convert font MYFONT --size 10x10 MyFont.ttf --palette PALLETTE.COL
+      runica-convert font MYFONT --size 10x10 myfont.woff2 --family "My Font"
       runica-convert font UPPER.FNT --size 10x10 --add LOWER.FNT:97 game.fnt --proportional
 
   runica-convert grab PICTURE --cell WxH OUT [--first C] [--columns N] [--origin X,Y]
@@ -158,10 +163,10 @@ const Subcommand kPicture = {"picture",
 const Subcommand kPalette = {"palette", "palette IN.CEL OUT.COL", {"IN.CEL", "OUT.COL"}, {}};
 const Subcommand kView = {"view", "view IN.CEL OUT.png [--palette P.COL]", {"IN.CEL", "OUT.png"}, {{"--palette", true}}};
 // The options of every export: how the glyphs are set, and the formats' own.
-const std::vector<OptionSpec> kExportOptions = {{"--background", true}, {"--proportional", false},
-                                                {"--spacing", true},    {"--space-width", true},
-                                                {"--baseline", true},   {"--no-colour", false},
-                                                {"--format", true}};
+const std::vector<OptionSpec> kExportOptions = {
+    {"--background", true}, {"--proportional", false}, {"--spacing", true}, {"--space-width", true},
+    {"--baseline", true},   {"--colour", false},       {"--no-colour", false}, {"--family", true},
+    {"--copyright", true},  {"--format", true}};
 
 std::vector<OptionSpec> With(std::vector<OptionSpec> options, const std::vector<OptionSpec>& more) {
   options.insert(options.end(), more.begin(), more.end());
@@ -359,11 +364,13 @@ std::u32string Characters(const Subcommand& sub, const std::string& name, const 
   return {codes.begin(), codes.end()};
 }
 
-// The options every export takes: how the glyphs are set, BMFont's flavour, TrueType's layers.
+// The options every export takes: how the glyphs are set, BMFont's flavour, TrueType's layers
+// and names.
 struct ExportChoices {
   FontSetting setting;
   bool xml = false;
   TrueTypeFace::Layers layers = TrueTypeFace::Layers::Auto;
+  std::string family, copyright;
 };
 
 ExportChoices ExportOptions(const Subcommand& sub, const Arguments& a, const std::string& output) {
@@ -384,7 +391,15 @@ ExportChoices ExportOptions(const Subcommand& sub, const Arguments& a, const std
     if (*format != "text" && *format != "xml") Refuse(sub, "--format must be text or xml, not '" + *format + "'");
     choices.xml = *format == "xml";
   }
+  const bool trueType = extension == ".ttf" || extension == ".woff2";
+  for (const char* name : {"--colour", "--family", "--copyright"}) {
+    if (a.Has(name) && !trueType) Refuse(sub, std::string(name) + " is for a TrueType or WOFF2 font (.ttf, .woff2) only");
+  }
+  if (a.Has("--colour") && a.Has("--no-colour")) Refuse(sub, "--colour and --no-colour cannot be given together");
+  if (a.Has("--colour")) choices.layers = TrueTypeFace::Layers::Always;
   if (a.Has("--no-colour")) choices.layers = TrueTypeFace::Layers::Never;
+  choices.family = a.Option("--family").value_or("");
+  choices.copyright = a.Option("--copyright").value_or("");
   return choices;
 }
 
@@ -401,6 +416,8 @@ FontExportOptions ParseFont(const std::vector<std::string>& args) {
   options.setting = choices.setting;
   options.xml = choices.xml;
   options.layers = choices.layers;
+  options.family = choices.family;
+  options.copyright = choices.copyright;
   if (const auto background = a.Option("--background"); background && *background != "auto") {
     options.background = NumberIn(*background, 0, 255);
     if (!options.background) Refuse(kFont, "--background must be a colour 0..255 or auto, not '" + *background + "'");
@@ -450,7 +467,8 @@ GrabCommand ParseGrab(const std::vector<std::string>& args) {
   if (!direct) {
     // Into a Runica font file: codes 32..93 from --first, colour indices and their palette.
     for (const char* name : {"--chars", "--chars-file", "--code-page", "--background", "--proportional", "--spacing",
-                             "--space-width", "--baseline", "--no-colour", "--format"}) {
+                             "--space-width", "--baseline", "--colour", "--no-colour", "--family", "--copyright",
+                             "--format"}) {
       if (a.Has(name)) {
         Refuse(kGrab, std::string(name) + " is for an export (OUT ending in " + ExportExtensions(", ", " or ") +
                           "); " + command.output + " is a Runica font file");
@@ -482,6 +500,8 @@ GrabCommand ParseGrab(const std::vector<std::string>& args) {
   command.setting = choices.setting;
   command.xml = choices.xml;
   command.layers = choices.layers;
+  command.family = choices.family;
+  command.copyright = choices.copyright;
   return command;
 }
 

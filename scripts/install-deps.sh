@@ -24,6 +24,7 @@ run_packages=(
   libjpeg62-turbo-dev
   libgif-dev
   libimagequant-dev
+  libwoff-dev           # runica-convert's WOFF2 fonts
   console-data          # the VGA font of the text screen
 )
 # Only the tests need these: the validators of the installed desktop entry and metainfo.
@@ -55,7 +56,10 @@ test_packages=(
   fonttools
   fontconfig            # fc-scan,
   python3-fontforge     # FontForge's validation,
-  chromium              # and a web browser loading it through @font-face
+  chromium              # and a web browser loading it through @font-face;
+  opentype-sanitizer    # ots-sanitize, the checks browsers make of a TrueType or WOFF2 font
+  python3-brotli        # fontTools reading WOFF2
+  libfreetype-dev       # the TrueType writer's unit test renders with FreeType
   love                  # the BMFont's clients: LÖVE under Xvfb,
   godot3-server         # and Godot headless
 )

@@ -13,7 +13,7 @@ namespace Convert {
 struct TrueTypeOptions {
   std::string family, copyright;  // the name table's family (UTF-8) and copyright notice
   TrueTypeFace::Layers layers = TrueTypeFace::Layers::Auto;
-  std::int64_t created = 0;       // seconds since 1970, for the head table's dates
+  std::int64_t created = 0;  // seconds since 1970, for the head table's dates
 };
 
 TrueTypeFace FaceOfFont(const FontModel& font, const TrueTypeOptions& options);

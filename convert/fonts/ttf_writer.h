@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "convert/fonts/woff2_writer.h"  // Woff2Font, the same font for the web
+
 namespace Convert {
 
 // One glyph of the font.
@@ -29,8 +31,8 @@ struct TrueTypeFace {
   // Auto: COLR/CPAL only where the glyphs use 2 or more ink colours (--colour: Always, a
   // one-colour font keeps its layer; --no-colour: Never, outlines only).
   enum class Layers { Auto, Always, Never } layers = Layers::Auto;
-  std::string family, copyright;  // UTF-8; an empty family is "Runica"
-  std::int64_t created = 0;       // seconds since 1970 (FontCreationTime)
+  std::string family, copyright;      // UTF-8; an empty family is "Runica"
+  std::int64_t created = 0;           // seconds since 1970 (FontCreationTime)
   std::vector<TrueTypeGlyph> glyphs;  // in code order
 };
 
@@ -57,8 +59,5 @@ TrueTypeResult TrueTypeFont(const TrueTypeFace& face);
 // The line that names the face's codes left out of the character map (control characters);
 // empty when every code is in it.
 std::string CharacterMapNote(const TrueTypeFace& face);
-
-// A TrueType font as WOFF2 (libwoff2). Throws Convert::Error("", reason) when it cannot.
-std::vector<std::uint8_t> Woff2Font(const std::vector<std::uint8_t>& ttf);
 
 }  // namespace Convert
