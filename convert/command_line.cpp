@@ -6,6 +6,7 @@
 #include <charconv>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <optional>
 #include <tuple>
 #include <utility>
@@ -20,12 +21,28 @@ namespace Convert {
 
 namespace {
 
+// `text` without the README's backticks, in lines of at most 92 columns, each but the first
+// indented by `indent` spaces.
+std::string Wrapped(std::string_view text, std::size_t indent) {
+  std::string out, line;
+  std::istringstream words{std::string(text)};
+  for (std::string word; words >> word;) {
+    std::erase(word, '`');
+    if (!line.empty() && indent + line.size() + 1 + word.size() > 92) {
+      out += line + "\n" + std::string(indent, ' ');
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+  }
+  return out + line;
+}
+
 // The font subcommands' help, with the table of export formats in it.
 std::string FontHelp() {
   std::string formats;
   for (const ExportFormat& format : ExportFormats()) {
     formats += "      " + std::string(format.extension) + std::string(7 - format.extension.size(), ' ') +
-               std::string(format.keeps) + "\n";
+               Wrapped(format.keeps, 13) + "\n";
   }
   return R"(  runica-convert font IN --size WxH OUT [--add FILE:FIRST]... [--palette P.COL] [--first N]
                    [--background N|auto] [--proportional] [--spacing N] [--space-width N]
@@ -51,9 +68,8 @@ std::string FontHelp() {
     TEXT; glyphs of one colour are plain outlines drawn in the text colour (CSS color),
     glyphs of more carry colour layers (COLR/CPAL) in those colours; --colour keeps the
     layers of one colour too, --no-colour leaves them out. A BMFont is OUT.fnt and its
-    atlas OUT_0.png:
-    the text flavour is read by LÖVE, --format xml by Phaser 3 and 4, and Godot, Pixi and
-    the npm parsers read both.
+    atlas OUT_0.png: the text flavour is read by LÖVE, --format xml by Phaser 3 and 4,
+    and Godot, Pixi and the npm parsers read both.
       runica-convert font MYFONT --size 10x10 myfont.bdf
       runica-convert font MYFONT --size 8x16 myfont.png --palette PALLETTE.COL
       runica-convert font MYFONT --size 10x10 MyFont.ttf --palette PALLETTE.COL
@@ -76,14 +92,14 @@ std::string FontHelp() {
 
   runica-convert grab PICTURE --cell WxH OUT.ext [--first C | --chars TEXT | --chars-file FILE
                    | --code-page 437] [--background auto|#RRGGBB] [and font's options]
-    Where OUT's extension is an export extension in lower case ()" +
-         ExportExtensions() + R"(), the
-    sheet goes straight to that format: every cell (2..255 pixels a side) in the picture's
-    own 8-bit colours, no palette file involved. A cell all of the background colour is
-    left out; --background auto (the default) is the commonest colour of the cells'
-    borders. The cells' characters run from --first C, or are --chars TEXT or the UTF-8
-    --chars-file FILE (one a cell in reading order; a cell past them is left out), or
-    with --code-page 437 code page 437's characters (cell 1 is U+263A, cell 176 U+2591).
+    Where OUT's extension is an export extension in lower case,
+      )" + ExportExtensions() + R"(
+    the sheet goes straight to that format: every cell (2..255 pixels a side) in the
+    picture's own 8-bit colours, no palette file involved. A cell all of the background
+    colour is left out; --background auto (the default) is the commonest colour of the
+    cells' borders. The cells' characters run from --first C, or are --chars TEXT or the
+    UTF-8 --chars-file FILE (one a cell in reading order; a cell past them is left out),
+    or with --code-page 437 code page 437's characters (cell 1 is U+263A, cell 176 U+2591).
       runica-convert grab ascii.png --cell 8x16 game.fnt --proportional
       runica-convert grab cp437.png --cell 9x16 --code-page 437 term.psf
 

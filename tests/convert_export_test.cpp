@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 
+#include "convert/fonts/export_formats.h"
 #include "scripts/app_fixtures.h"
 #include "scripts/font_sheet.h"
 #include "support/convert_run.h"
@@ -243,6 +244,19 @@ TEST_F(Export, WhatAnExportCannotHoldIsRefusedInOneLine) {
   // The same sheet's cells of up to 255 pixels go straight to an export.
   const auto big = Convert(dir_, {"grab", "SHEET.CEL", "--cell", "100x100", "big.bdf", "--background", "#000000"});
   EXPECT_EQ(big.exitCode, 0) << big.err;
+}
+
+// The table of export formats is the one place their facts live: the README's table has a
+// row of each entry's words, and the man page the list of their extensions.
+TEST(ExportFormats, TheReadmesTableAndTheManPageComeFromTheFormatTable) {
+  const std::string readme = TestSupport::ReadText(fs::path(RUNICA_TESTS_DIR) / ".." / "README.md");
+  const std::string manual = TestSupport::ReadText(fs::path(RUNICA_TESTS_DIR) / ".." / "docs" / "runica-convert.1");
+  for (const Convert::ExportFormat& format : Convert::ExportFormats()) {
+    const std::string row = "\n| `" + std::string(format.extension) + "` | " + std::string(format.usedFor) + " | " +
+                            std::string(format.keeps) + " | ";
+    EXPECT_NE(readme.find(row), std::string::npos) << "README.md has no row" << row;
+  }
+  EXPECT_NE(manual.find("one of " + Convert::ExportExtensions() + ":"), std::string::npos);
 }
 
 }  // namespace

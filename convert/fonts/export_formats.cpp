@@ -102,9 +102,6 @@ constexpr ExportFormat kFormats[] = {
     {".png", "checking the font by eye: a sheet of every glyph scaled up and framed, 16 to a row, each labelled "
              "with its character and code, a code the font does not hold an empty frame",
      "every colour exactly", false, true, PngSheet},
-    {".fnt", "game engines: an AngelCode BMFont, `myfont.fnt` and its atlas `myfont_0.png`; the text flavour "
-             "(the default) for LÖVE, `--format xml` for Phaser 3 and 4; Godot, Pixi and the npm parsers read both",
-     "every colour exactly, the background transparent; advances, the baseline (`base`)", false, true, BmFont},
     {".bdf", "X11 bitmap fonts: BDF 2.1 (`bdftopcf` makes a PCF of it)",
      "the shape: one bit a pixel, the background off, every other colour on; advances (`DWIDTH`), the baseline",
      false, false, Bdf},
@@ -122,6 +119,9 @@ constexpr ExportFormat kFormats[] = {
      "baseline",
      false, true, TrueType},
     {".woff2", "the web (`@font-face`): the TrueType font compressed", "as `.ttf`", false, true, Woff2},
+    {".fnt", "game engines: an AngelCode BMFont, `myfont.fnt` and its atlas `myfont_0.png`; the text flavour "
+             "(the default) for LÖVE, `--format xml` for Phaser 3 and 4; Godot, Pixi and the npm parsers read both",
+     "every colour exactly, the background transparent; advances, the baseline (`base`)", false, true, BmFont},
 };
 
 }  // namespace
