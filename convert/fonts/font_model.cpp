@@ -149,7 +149,7 @@ FontModel FontOfFontFiles(const std::vector<FontSource>& sources, int width, int
       throw Error(source.path, "its glyphs from code " + std::to_string(source.first) + " would run to " +
                                    std::to_string(last) + ", which are not all Unicode characters");
     }
-    files.push_back(ReadFontFile(source.path, width, height, static_cast<int>(source.first)));
+    files.push_back(ReadFontFile(source.path, width, height));
   }
   const auto stored = [&](const FontFile& file, int k) {
     const auto from = file.bytes.begin() + static_cast<std::ptrdiff_t>(k) * width * height;

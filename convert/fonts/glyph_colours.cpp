@@ -20,12 +20,6 @@ Palette PaletteOrPowerOn(const std::optional<std::string>& path) {
   return palette;
 }
 
-std::uint32_t OpaqueColour(const Palette& palette, std::uint8_t index) {
-  const std::size_t at = static_cast<std::size_t>(index) * 3;
-  return 0xFF000000u | static_cast<std::uint32_t>(DacTo8(palette[at])) << 16 |
-         static_cast<std::uint32_t>(DacTo8(palette[at + 1])) << 8 | DacTo8(palette[at + 2]);
-}
-
 namespace {
 
 // An SDL stream that appends whatever is written to it to a vector.
