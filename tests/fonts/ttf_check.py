@@ -7,11 +7,12 @@
 #  - the 95 printable ASCII characters drawn by ImageMagick from DejaVu Sans Mono, grabbed to
 #    .ttf and .woff2: headless Chromium shows the lower case as the sheet's cells, each font
 #    pixel a square of its exact colour;
-#  - --proportional: each hmtx advance is the ink's width plus the spacing (fontTools);
+#  - --proportional: each hmtx advance is the ink's width plus the spacing (fontTools), and
+#    the BDF's, and the PCF's bdftopcf makes of it, the same (FreeType);
 #  - a code page 437 sheet drawn from a Debian console font: FreeType draws U+2591 as the
 #    sheet's cell 176;
-#  - sheets of Debian's VGA and Terminus console fonts: FreeType's ascender and descender
-#    are their ascent and descent.
+#  - sheets of Debian's VGA and Terminus console fonts: FreeType reads their ascent and
+#    descent from the TrueType font, the BDF and its PCF.
 import os
 import shutil
 import subprocess
@@ -32,7 +33,7 @@ try:
     from PIL import Image, ImageDraw, ImageFont
 except ImportError as e:
     missing(e.name)
-for tool in ("chromium", "/usr/bin/convert"):
+for tool in ("chromium", "/usr/bin/convert", "bdftopcf"):
     if shutil.which(tool) is None:
         missing(tool)
 for needed in ("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", "/usr/share/consolefonts/default8x16.psf.gz",
@@ -147,6 +148,14 @@ for c in "IWil.":
     want = (max(inked) - min(inked) + 1 + 2) * UNITS
     check(hmtx[cmap[ord(c)]][0] == want, f"proportional: {c} advances {hmtx[cmap[ord(c)]][0]}, not {want}")
 check(hmtx[cmap[ord("I")]][0] < hmtx[cmap[ord("W")]][0], "proportional: I is not narrower than W")
+# The same widths as the BDF's DWIDTH, in the PCF bdftopcf makes of it, as FreeType reads both.
+run(convert, "grab", "ascii.png", "--cell", f"{CW}x{CH}", "prop.bdf", "--proportional", "--spacing", "2")
+run("bdftopcf", "-o", path("prop.pcf"), path("prop.bdf"))
+for bitmap in ("prop.bdf", "prop.pcf"):
+    face = ImageFont.truetype(path(bitmap), size=CH)
+    for c in "IWil.":
+        want = hmtx[cmap[ord(c)]][0] // UNITS
+        check(face.getlength(c) == want, f"proportional: {bitmap}'s {c} advances {face.getlength(c)}, not {want}")
 
 # ---- code page 437: FreeType draws U+2591 as cell 176 -----------------------------------------
 console = "/usr/share/consolefonts/default8x16.psf.gz"
@@ -164,9 +173,12 @@ for x in range(8):
 for name, width, height, ascent in [("Uni2-VGA16", 8, 16, 12), ("Uni2-Terminus20x10", 10, 20, 16)]:
     sheet_of_psf(f"/usr/share/consolefonts/{name}.psf.gz", name, "--chars", ASCII)
     run(convert, "grab", name + ".png", "--cell", f"{width}x{height}", name + ".ttf", "--baseline", "auto")
-    face = ImageFont.truetype(path(name + ".ttf"), size=height)
-    check(face.getmetrics() == (ascent, height - ascent),
-          f"{name}: FreeType's ascender and descender are {face.getmetrics()}, not {(ascent, height - ascent)}")
+    run(convert, "grab", name + ".png", "--cell", f"{width}x{height}", name + ".bdf")
+    run("bdftopcf", "-o", path(name + ".pcf"), path(name + ".bdf"))
+    for made in (".ttf", ".bdf", ".pcf"):
+        face = ImageFont.truetype(path(name + made), size=height)
+        check(face.getmetrics() == (ascent, height - ascent),
+              f"{name}{made}: FreeType's ascent and descent are {face.getmetrics()}, not {(ascent, height - ascent)}")
 
 for f in failures[:30]:
     print("FAIL:", f)
