@@ -104,9 +104,11 @@ std::string FontHelp() {
       runica-convert grab cp437.png --cell 9x16 --code-page 437 term.psf
 
   runica-convert import FONT.bdf|FONT.psf OUT --ink N [--background N]
-    A one-colour BDF or PSF font as a Runica font file: codes 32..93 at its cell size
-    (2..31), its pixels in colour N, the rest in --background N (default 0).
+    A one-colour BDF or PSF font (or one gzipped, as the console's are) as a Runica font
+    file: codes 32..93 at its cell size (2..31), its pixels in colour N, the rest in
+    --background N (default 0).
       runica-convert import terminus.bdf TERM.FNT --ink 15
+      runica-convert import /usr/share/consolefonts/default8x16.psf.gz VGA.FNT --ink 15
 
   runica-convert sample FONT --size WxH --text TEXT OUT.png [--scale N] [--palette P.COL]
                    [--first N] [--add FILE:FIRST]... [--proportional] [--spacing N]

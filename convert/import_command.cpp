@@ -3,6 +3,8 @@
 // 32..93 column by column, as SAVE does.
 #include "convert/import_command.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -163,18 +165,45 @@ BitmapFont ReadPsf(const std::string& path, const std::vector<std::uint8_t>& b) 
   return font;
 }
 
+// A gzipped file's bytes (console fonts come as FONT.psf.gz), at most kLargestFont of them.
+std::vector<std::uint8_t> Gunzipped(const std::string& path, const std::vector<std::uint8_t>& packed) {
+  z_stream stream{};
+  if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK) throw Error(path, "cannot unpack: out of memory");
+  std::vector<std::uint8_t> bytes;
+  std::uint8_t chunk[65536];
+  stream.next_in = const_cast<Bytef*>(packed.data());
+  stream.avail_in = static_cast<uInt>(packed.size());
+  int status = Z_OK;
+  while (status == Z_OK) {
+    stream.next_out = chunk;
+    stream.avail_out = sizeof chunk;
+    status = inflate(&stream, Z_NO_FLUSH);
+    bytes.insert(bytes.end(), chunk, chunk + (sizeof chunk - stream.avail_out));
+    if (bytes.size() > kLargestFont) status = Z_BUF_ERROR;
+    if (status == Z_OK && stream.avail_in == 0 && stream.avail_out != 0) status = Z_BUF_ERROR;
+  }
+  inflateEnd(&stream);
+  if (status != Z_STREAM_END) throw Error(path, "not a whole gzip file, or one that unpacks past 64 MiB");
+  return bytes;
+}
+
 }  // namespace
 
 std::vector<std::string> RunImport(const ImportCommand& c) {
-  const std::string extension = LowerCase(ExtensionOf(c.input));
-  const std::vector<std::uint8_t> bytes = ReadWholeFile(c.input, kLargestFont);
+  std::string name = c.input;
+  std::vector<std::uint8_t> bytes = ReadWholeFile(c.input, kLargestFont);
+  if (LowerCase(ExtensionOf(name)) == ".gz") {
+    bytes = Gunzipped(c.input, bytes);
+    name = std::filesystem::path(name).replace_extension().string();
+  }
+  const std::string extension = LowerCase(ExtensionOf(name));
   BitmapFont font;
   if (extension == ".bdf") {
     font = ReadBdf(c.input, Text(bytes));
   } else if (extension == ".psf" || extension == ".psfu") {
     font = ReadPsf(c.input, bytes);
   } else {
-    throw Error(c.input, "import reads a .bdf or .psf font");
+    throw Error(c.input, "import reads a .bdf or .psf font (or one gzipped, .bdf.gz or .psf.gz)");
   }
   const auto size = std::to_string(font.width) + "x" + std::to_string(font.height);
   if (font.width < kSmallestSide || font.width > kLargestSide || font.height < kSmallestSide ||

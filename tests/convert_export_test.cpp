@@ -208,6 +208,9 @@ TEST_F(Export, ImportTurnsABdfOrAPsfIntoAFontFileInTheInkColour) {
   TestSupport::ExpectOneLineRefusal(Convert(dir_, {"import", "shape.bdf", "OUT"}), "--ink");
   dir_.Write("bad.psf", "not a font");
   TestSupport::ExpectOneLineRefusal(Convert(dir_, {"import", "bad.psf", "OUT", "--ink", "3"}), "not a PSF font");
+  dir_.Write("cut.psf.gz", Bytes{0x1F, 0x8B, 8, 0, 0, 0, 0, 0, 0, 3, 0x4B});
+  TestSupport::ExpectOneLineRefusal(Convert(dir_, {"import", "cut.psf.gz", "OUT", "--ink", "3"}), "not a whole gzip");
+  EXPECT_FALSE(dir_.Has("OUT"));
 }
 
 TEST_F(Export, WhatAnExportCannotHoldIsRefusedInOneLine) {

@@ -3,7 +3,8 @@
 # tests/fonts/psf.sh — a 16x16 code page 437 sheet drawn from a Debian console font, grabbed
 # with --code-page 437 straight to .psf: every position holds the console font's glyph and
 # one of its characters for that position (psf_tool.py), position 32 is blank, and kbd's
-# psfxtable reads the Unicode table (cell 176 is U+2591).
+# psfxtable reads the Unicode table (cell 176 is U+2591). And the console font imported as a
+# Runica font file and taken out again as a PSF holds its glyphs for space to "]".
 #   psf.sh RUNICA-CONVERT
 set -euo pipefail
 convert=$1
@@ -33,4 +34,8 @@ python3 "$here/psf_tool.py" same-positions "$console" "$work/term.psf" ||
 psfxtable -i "$work/term.psf" -ot "$work/table.txt" || fail "psfxtable cannot read the PSF"
 grep -q "^0x0b0	U+2591$" "$work/table.txt" || fail "psfxtable: position 176 is not U+2591"
 grep -q "^0x001	U+263a$" "$work/table.txt" || fail "psfxtable: position 1 is not U+263A"
-echo "the console font's 255 positions and their characters came back from the sheet"
+"$convert" import "$console" "$work/VGA.FNT" --ink 15 >/dev/null || fail "import of $console"
+"$convert" font "$work/VGA.FNT" --size 8x16 "$work/back.psf" >/dev/null
+python3 "$here/psf_tool.py" same-characters "$console" "$work/back.psf" ||
+  fail "the imported font's glyphs are not the console font's"
+echo "the console font's 255 positions and their characters came back from the sheet, and through import"

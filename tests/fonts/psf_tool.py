@@ -8,6 +8,8 @@
 #   psf_tool.py same-positions THEIRS OURS
 #       each position 1..255 of OURS holds THEIRS's glyph and one of THEIRS's characters for it;
 #       position 32 is blank; prints what differs and exits 1
+#   psf_tool.py same-characters THEIRS OURS
+#       each character OURS holds has THEIRS's glyph for it; prints what differs and exits 1
 import gzip
 import sys
 
@@ -102,5 +104,19 @@ def same_positions(args):
     sys.exit(1 if wrong else 0)
 
 
+def same_characters(args):
+    theirs, ours = read_psf(args[0]), read_psf(args[1])
+    position = {code: n for n in reversed(range(len(theirs[3]))) for code in theirs[3][n]}
+    wrong, held = [], 0
+    for n, codes in enumerate(ours[3]):
+        for code in codes:
+            held += 1
+            if code not in position or theirs[2][position[code]] != ours[2][n]:
+                wrong.append('U+%04X: another glyph' % code)
+    for line in wrong[:20]:
+        print(line)
+    sys.exit(1 if wrong or held == 0 else 0)
+
+
 if __name__ == '__main__':
-    {'sheet': sheet, 'same-positions': same_positions}[sys.argv[1]](sys.argv[2:])
+    {'sheet': sheet, 'same-positions': same_positions, 'same-characters': same_characters}[sys.argv[1]](sys.argv[2:])
