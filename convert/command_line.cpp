@@ -108,7 +108,7 @@ std::string FontHelp() {
     file: codes 32..93 at its cell size (2..31), its pixels in colour N, the rest in
     --background N (default 0).
       runica-convert import terminus.bdf TERM.FNT --ink 15
-      runica-convert import /usr/share/consolefonts/default8x16.psf.gz VGA.FNT --ink 15
+      runica-convert import default8x16.psf.gz VGA.FNT --ink 15
 
   runica-convert sample FONT --size WxH --text TEXT OUT.png [--scale N] [--palette P.COL]
                    [--first N] [--add FILE:FIRST]... [--proportional] [--spacing N]
