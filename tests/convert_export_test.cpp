@@ -145,6 +145,31 @@ TEST_F(Export, AGrabsCellsTakeTheirCharactersFromFirstCharsCharsFileOrCodePage43
   }
 }
 
+TEST_F(Export, APsfOfMoreThan256GlyphsHas512PositionsEachCodeBelow512AtItsOwn) {
+  // 2x2 cells, every one inked; the characters U+0100 to U+022B, 300 of them.
+  Bytes dense = Sheet::Cel();
+  for (std::size_t at = 32 + 768; at < dense.size(); ++at) dense[at] = (at - 800) % 320 % 2 == 0 ? 1 : 2;
+  dir_.Write("DENSE.CEL", dense);
+  std::string chars;
+  for (char32_t c = 0x100; c < 0x100 + 300; ++c) {
+    chars += static_cast<char>(0xC0 | (c >> 6));
+    chars += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  dir_.Write("chars.txt", chars);
+  const auto r = Convert(dir_, {"grab", "DENSE.CEL", "--cell", "2x2", "--chars-file", "chars.txt", "big.psf"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("a PSF2 console font of 512 positions, 301 glyphs (codes 32, 256 to 555)"), std::string::npos)
+      << r.out;
+  const auto table = TestSupport::RunProgram(dir_.path(), dir_.out(), {"psfxtable", "-i", "big.psf", "-ot", "table.txt"});
+  ASSERT_EQ(table.exitCode, 0) << table.stderrText;
+  const std::string text = Text(dir_.Read("table.txt"));
+  for (const char* line : {"\n0x020\tU+0020\n", "\n0x100\tU+0100\n", "\n0x1ff\tU+01ff\n"}) {
+    EXPECT_NE(text.find(line), std::string::npos) << line;
+  }
+  // U+0200 and on have no own position: the first free ones, 0 and on.
+  EXPECT_NE(text.find("\n0x000\tU+0200\n"), std::string::npos);
+}
+
 // A true-colour sheet of two 4x4 cells on black whose inks differ by one level of blue.
 void WriteNearColours(const fs::path& path) {
   std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> surface(
