@@ -194,7 +194,8 @@ std::vector<OptionSpec> With(std::vector<OptionSpec> options, const std::vector<
 const Subcommand kFont = {"font",
                           "font IN --size WxH OUT [--add FILE:FIRST]... [--palette P.COL] [--first N]"
                           " [--background N|auto] [--proportional] [--spacing N] [--space-width N]"
-                          " [--baseline N|auto] [--no-colour] [--format text|xml]",
+                          " [--baseline N|auto] [--colour|--no-colour] [--family NAME] [--copyright TEXT]"
+                          " [--format text|xml]",
                           {"IN", "OUT"},
                           With({{"--size", true}, {"--palette", true}, {"--first", true}, {"--add", true, true}},
                                kExportOptions)};
@@ -402,7 +403,9 @@ ExportChoices ExportOptions(const Subcommand& sub, const Arguments& a, const std
   }
   if (const auto baseline = a.Option("--baseline"); baseline && *baseline != "auto") {
     choices.setting.ascent = NumberIn(*baseline, 1, kLargestCell);
-    if (!choices.setting.ascent) Refuse(sub, "--baseline must be N (the rows above it, 1..H) or auto, not '" + *baseline + "'");
+    if (!choices.setting.ascent) {
+      Refuse(sub, "--baseline must be N (the rows above it, 1..H) or auto, not '" + *baseline + "'");
+    }
   }
   if (const auto format = a.Option("--format")) {
     if (extension != ".fnt") Refuse(sub, "--format is for a BMFont (.fnt) only");
@@ -411,7 +414,9 @@ ExportChoices ExportOptions(const Subcommand& sub, const Arguments& a, const std
   }
   const bool trueType = extension == ".ttf" || extension == ".woff2";
   for (const char* name : {"--colour", "--family", "--copyright"}) {
-    if (a.Has(name) && !trueType) Refuse(sub, std::string(name) + " is for a TrueType or WOFF2 font (.ttf, .woff2) only");
+    if (a.Has(name) && !trueType) {
+      Refuse(sub, std::string(name) + " is for a TrueType or WOFF2 font (.ttf, .woff2) only");
+    }
   }
   if (a.Has("--colour") && a.Has("--no-colour")) Refuse(sub, "--colour and --no-colour cannot be given together");
   if (a.Has("--colour")) choices.layers = TrueTypeFace::Layers::Always;
@@ -449,7 +454,10 @@ std::optional<std::uint32_t> HexColour(const std::string& text) {
   std::uint32_t colour = 0;
   for (std::size_t n = 1; n < 7; ++n) {
     const char c = text[n];
-    const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    const int digit = c >= '0' && c <= '9'   ? c - '0'
+                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                             : -1;
     if (digit < 0) return std::nullopt;
     colour = colour << 4 | static_cast<std::uint32_t>(digit);
   }
@@ -481,7 +489,9 @@ GrabCommand ParseGrab(const std::vector<std::string>& args) {
 
   const int codeSources = (a.Has("--first") ? 1 : 0) + (a.Has("--chars") ? 1 : 0) + (a.Has("--chars-file") ? 1 : 0) +
                           (a.Has("--code-page") ? 1 : 0);
-  if (codeSources > 1) Refuse(kGrab, "give the cells' characters one way: --first, --chars, --chars-file or --code-page");
+  if (codeSources > 1) {
+    Refuse(kGrab, "give the cells' characters one way: --first, --chars, --chars-file or --code-page");
+  }
   if (!direct) {
     // Into a Runica font file: codes 32..93 from --first, colour indices and their palette.
     for (const char* name : {"--chars", "--chars-file", "--code-page", "--background", "--proportional", "--spacing",

@@ -55,7 +55,8 @@ struct Cell {
 
 class Grid {
  public:
-  Grid(const GrabCommand& c, int sheetWidth, int sheetHeight) : c_(c), sheetWidth_(sheetWidth), sheetHeight_(sheetHeight) {
+  Grid(const GrabCommand& c, int sheetWidth, int sheetHeight)
+      : c_(c), sheetWidth_(sheetWidth), sheetHeight_(sheetHeight) {
     const auto fitting = [](int span, int origin, int cell, int gap) {
       return span < origin + cell ? 0 : (span - origin - cell) / (cell + gap) + 1;
     };
@@ -160,8 +161,9 @@ std::string Characters(const std::u32string& codes) {
 std::vector<std::uint8_t> ReadFontToMend(const GrabCommand& c) {
   for (const char32_t code : *c.only) {
     if (code < kFirstCode || code > kLastCode) {
-      throw Error(c.output, "--only names code " + std::to_string(code) + ", which a font file does not hold (it holds " +
-                                std::to_string(kFirstCode) + " to " + std::to_string(kLastCode) + ")");
+      throw Error(c.output, "--only names code " + std::to_string(code) +
+                                ", which a font file does not hold (it holds " + std::to_string(kFirstCode) + " to " +
+                                std::to_string(kLastCode) + ")");
     }
   }
   const std::size_t size = static_cast<std::size_t>(kGlyphCount) * static_cast<std::size_t>(c.width) *
@@ -235,7 +237,9 @@ std::vector<std::string> RunGrab(const GrabCommand& c) {
       std::copy_n(font.begin() + from, glyphBytes, kept.begin() + from);
     }
     std::vector<OutputFile> files = {{c.output, kept}};
-    if (c.palette) files.push_back({*c.palette, std::vector<std::uint8_t>(sheet.cel.palette.begin(), sheet.cel.palette.end())});
+    if (c.palette) {
+      files.push_back({*c.palette, std::vector<std::uint8_t>(sheet.cel.palette.begin(), sheet.cel.palette.end())});
+    }
     WriteFilesAtomically(files);
     std::vector<std::string> lines = {"wrote " + c.output + ": replaced the glyphs of " + Characters(*c.only) +
                                       ", every other byte kept"};
@@ -335,8 +339,9 @@ std::u32string CellCharacters(const GrabCommand& c) {
   }
   for (std::size_t n = 0; n < chars.size(); ++n) {
     if (chars.find(chars[n]) != n) {
-      throw Error(c.charsFile ? *c.charsFile : c.input, "character " + std::to_string(chars[n]) + " is given twice, for cells " +
-                                                          std::to_string(chars.find(chars[n])) + " and " + std::to_string(n));
+      throw Error(c.charsFile ? *c.charsFile : c.input,
+                  "character " + std::to_string(chars[n]) + " is given twice, for cells " +
+                      std::to_string(chars.find(chars[n])) + " and " + std::to_string(n));
     }
   }
   return chars;
@@ -389,7 +394,9 @@ std::vector<std::string> GrabDirect(const GrabCommand& c) {
     if (!grid.Inside(cell)) continue;
     bool blank = true;
     for (int row = 0; row < c.height && blank; ++row) {
-      for (int column = 0; column < c.width && blank; ++column) blank = sheet.At(cell.x + column, cell.y + row) == background;
+      for (int column = 0; column < c.width && blank; ++column) {
+        blank = sheet.At(cell.x + column, cell.y + row) == background;
+      }
     }
     if (blank) continue;
     const std::optional<char32_t> code = CodeOfCell(c, chars, k);
@@ -417,10 +424,11 @@ std::vector<std::string> GrabDirect(const GrabCommand& c) {
     font.glyphs.push_back(std::move(glyph));
   }
   if (font.glyphs.empty()) {
-    throw Error(c.input, "no cell of " + Size(c.width, c.height) + " inside the picture holds a glyph on the background " +
-                             Hex(background));
+    throw Error(c.input, "no cell of " + Size(c.width, c.height) +
+                             " inside the picture holds a glyph on the background " + Hex(background));
   }
-  std::sort(font.glyphs.begin(), font.glyphs.end(), [](const FontGlyph& a, const FontGlyph& b) { return a.code < b.code; });
+  std::sort(font.glyphs.begin(), font.glyphs.end(),
+            [](const FontGlyph& a, const FontGlyph& b) { return a.code < b.code; });
   const std::string baseline = SetGlyphs(font, c.setting);
 
   ExportSettings settings;
@@ -438,7 +446,8 @@ std::vector<std::string> GrabDirect(const GrabCommand& c) {
       std::to_string(inks) + (inks == 1 ? " ink colour" : " ink colours"), baseline};
   std::vector<std::string> lines = WriteExport(made, font, c.output, notes);
   if (!uncoded.empty()) {
-    lines.push_back("note: the cells " + uncoded.Text() + " (counted from 0) are not blank but have no character: left out");
+    lines.push_back("note: the cells " + uncoded.Text() +
+                    " (counted from 0) are not blank but have no character: left out");
   }
   return lines;
 }

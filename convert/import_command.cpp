@@ -147,8 +147,9 @@ BitmapFont ReadPsf(const std::string& path, const std::vector<std::uint8_t>& b) 
     bool sequences = false;
     if (psf2) {
       const std::size_t end = std::find(b.begin() + static_cast<std::ptrdiff_t>(at), b.end(), 0xFF) - b.begin();
-      const std::size_t start = std::find(b.begin() + static_cast<std::ptrdiff_t>(at),
-                                          b.begin() + static_cast<std::ptrdiff_t>(end), 0xFE) - b.begin();
+      const std::size_t start =
+          std::find(b.begin() + static_cast<std::ptrdiff_t>(at), b.begin() + static_cast<std::ptrdiff_t>(end), 0xFE) -
+          b.begin();
       codes = Platform::Cp437::DecodeUtf8(std::string_view(reinterpret_cast<const char*>(&b[at]), start - at));
       at = end + 1;
     } else {

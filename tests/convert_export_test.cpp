@@ -69,8 +69,7 @@ TEST_F(Export, AddJoinsFontFilesAtTheirCodesAndRefusesACodeTwoFilesGive) {
   for (const long code : InkedCodes(32, 62)) want.push_back(code);
   for (const long code : InkedCodes(98, 62)) want.push_back(code);
   EXPECT_EQ(Encodings(Text(dir_.Read("out.bdf"))), want);
-  EXPECT_NE(r.out.find("121 glyphs (codes 32 to 51, 53 to 93, 99 to 117, 119 to 159)"), std::string::npos)
-      << r.out;
+  EXPECT_NE(r.out.find("121 glyphs (codes 32 to 51, 53 to 93, 99 to 117, 119 to 159)"), std::string::npos) << r.out;
 
   // LOWER from 60: its glyph 1 is code 61, which FONT holds too.
   const auto twice = Convert(dir_, {"font", "FONT", "--size", Sheet::kCell, "--add", "LOWER:60", "twice.bdf"});
@@ -117,7 +116,9 @@ TEST_F(Export, GrabOnlyReplacesTheNamedGlyphsAndKeepsEveryOtherByte) {
 }
 
 TEST_F(Export, AGrabsCellsTakeTheirCharactersFromFirstCharsCharsFileOrCodePage437) {
-  dir_.Write("chars.txt", "\xE2\x98\xBA" "AB\nC\xC3\xA9");  // ☺ A B, a line break, C é
+  dir_.Write("chars.txt",
+             "\xE2\x98\xBA"
+             "AB\nC\xC3\xA9");  // ☺ A B, a line break, C é
   const auto codesOf = [&](const std::vector<std::string>& options, std::string& out) {
     const auto r = Convert(dir_, With(With({"grab", "SHEET.CEL", "out.bdf"}, Sheet::GrabArguments()), options));
     EXPECT_EQ(r.exitCode, 0) << r.err;
@@ -160,7 +161,8 @@ TEST_F(Export, APsfOfMoreThan256GlyphsHas512PositionsEachCodeBelow512AtItsOwn) {
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(r.out.find("a PSF2 console font of 512 positions, 301 glyphs (codes 32, 256 to 555)"), std::string::npos)
       << r.out;
-  const auto table = TestSupport::RunProgram(dir_.path(), dir_.out(), {"psfxtable", "-i", "big.psf", "-ot", "table.txt"});
+  const auto table =
+      TestSupport::RunProgram(dir_.path(), dir_.out(), {"psfxtable", "-i", "big.psf", "-ot", "table.txt"});
   ASSERT_EQ(table.exitCode, 0) << table.stderrText;
   const std::string text = Text(dir_.Read("table.txt"));
   for (const char* line : {"\n0x020\tU+0020\n", "\n0x100\tU+0100\n", "\n0x1ff\tU+01ff\n"}) {
@@ -195,14 +197,14 @@ TEST_F(Export, ASheetsColoursGoOutExactlyWithNoPaletteInvolved) {
             std::string::npos)
       << r.out;
   std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> loaded(IMG_Load((dir_.path() / "near_0.png").c_str()),
-                                                             SDL_FreeSurface);
+                                                              SDL_FreeSurface);
   ASSERT_TRUE(loaded) << IMG_GetError();
   std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> atlas(
       SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0), SDL_FreeSurface);
   std::set<std::uint32_t> colours;
   for (int y = 0; y < atlas->h; ++y) {
     const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(atlas->pixels) +
-                                                            static_cast<std::ptrdiff_t>(y) * atlas->pitch);
+                                                             static_cast<std::ptrdiff_t>(y) * atlas->pitch);
     for (int x = 0; x < atlas->w; ++x) colours.insert(row[x]);
   }
   EXPECT_EQ(colours, (std::set<std::uint32_t>{0, 0xFF0A141E, 0xFF0A141F}));

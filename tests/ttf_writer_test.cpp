@@ -279,7 +279,7 @@ TEST(TrueTypeWriter, AFontOfMoreThan65535GlyphsWithItsLayersIsRefused) {
       continue;
     }
     const Convert::TrueTypeResult made = Convert::TrueTypeFont(face);
-    if (c.glyphs == 65534) ExpectSanitized(made.bytes, "65535 glyphs");
+    ExpectSanitized(made.bytes, "the limit");
     const FreeTypeFont font(made.bytes, 2);
     ASSERT_NE(font.get(), nullptr);
     const long layers = c.layers == TrueTypeFace::Layers::Never ? 0 : c.coloursEach == 2 ? 2L * c.glyphs : 0;
@@ -288,6 +288,15 @@ TEST(TrueTypeWriter, AFontOfMoreThan65535GlyphsWithItsLayersIsRefused) {
     EXPECT_EQ(FT_Get_Char_Index(font.get(), code - 1), static_cast<FT_UInt>(c.glyphs));
     EXPECT_EQ(FT_Get_Char_Index(font.get(), 0x4E00), 1u);
   }
+}
+
+// A glyph `side` pixels square, every other pixel inked: a contour a pixel.
+TrueTypeGlyph Checkerboard(char32_t code, int side) {
+  TrueTypeGlyph g{code, side, 0, side, {}};
+  for (int row = 0; row < side; ++row) {
+    for (int column = 0; column < side; ++column) g.ink.push_back((row + column) % 2 == 0 ? 1 : 0);
+  }
+  return g;
 }
 
 TEST(TrueTypeWriter, RefusesAFaceItCannotWrite) {
@@ -303,6 +312,7 @@ TEST(TrueTypeWriter, RefusesAFaceItCannotWrite) {
       {"short ink", Face(2, 2, {{U'A', 2, 0, 2, {1, 1, 1}}}), "its ink is not width x height pixels"},
       {"a colour past the colours", Face(2, 2, {Drawn('A', {"2", "1"})}, 1), "ink colour 2 is not among the colours"},
       {"too wide", Face(2, 2, {{U'A', 1, 300, 1, {1, 1}}}), "wider than a TrueType glyph"},
+      {"too many points", Face(200, 200, {Checkerboard(U'A', 200)}), "the glyph of code 65 needs"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -333,7 +343,8 @@ TEST(TrueTypeWriter, TheOs2RangesNameTheScriptsAndCodePagesTheFontHolds) {
       {"Greek small letters", {{0x03B1, 0x03C9}}, {7}, {3, 32 + 28}},
       {"Hebrew", {{0x05D0, 0x05EA}}, {11}, {5, 32 + 21}},
       {"code page 437's shades and a smiley", {{0x2591, 0x2593}, {0x263A, 0x263A}}, {44, 46}, {}},
-      {"past the BMP", {{0x1F600, 0x1F601}, {0x10400, 0x10400}}, {57, 87}, {}},
+      {"past the BMP", {{0x10400, 0x10400}, {0x1F600, 0x1F601}}, {57, 87}, {}},
+      {"the BMP's last", {{0xFFFD, 0xFFFF}}, {69}, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -357,6 +368,9 @@ TEST(TrueTypeWriter, TheOs2RangesNameTheScriptsAndCodePagesTheFontHolds) {
     EXPECT_EQ(bits({os2->ulUnicodeRange1, os2->ulUnicodeRange2, os2->ulUnicodeRange3, os2->ulUnicodeRange4}),
               c.unicodeBits);
     EXPECT_EQ(bits({os2->ulCodePageRange1, os2->ulCodePageRange2}), c.codePageBits);
+    for (std::size_t k = 0; k < glyphs.size(); ++k) {
+      EXPECT_EQ(FT_Get_Char_Index(font.get(), glyphs[k].code), k + 1) << "code " << static_cast<unsigned long>(glyphs[k].code);
+    }
   }
   // Code page 437 (bit 63) for every character of its upper half, not for all but one.
   std::string upperHalf;
@@ -368,6 +382,7 @@ TEST(TrueTypeWriter, TheOs2RangesNameTheScriptsAndCodePagesTheFontHolds) {
     std::vector<TrueTypeGlyph> glyphs;
     for (std::size_t k = whole ? 0 : 1; k < codes.size(); ++k) glyphs.push_back(Drawn(codes[k], {"1", "1"}));
     const std::vector<std::uint8_t> bytes = Convert::TrueTypeFont(Face(2, 2, glyphs)).bytes;
+    ExpectSanitized(bytes, "code page 437");
     const FreeTypeFont font(bytes, 2);
     ASSERT_NE(font.get(), nullptr);
     const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(font.get(), FT_SFNT_OS2));

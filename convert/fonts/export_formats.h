@@ -21,7 +21,7 @@ struct ExportSettings {
   std::vector<std::string> inputs;  // the command's inputs, which no output may replace
   bool xml = false;                 // BMFont: --format xml
   TrueTypeFace::Layers layers = TrueTypeFace::Layers::Auto;
-  std::string family, copyright;    // TrueType's name table; an empty family: the output's base name
+  std::string family, copyright;  // TrueType's name table; an empty family: the output's base name
 };
 
 // What a writer made: its files, put in place together, and the words for the output lines.

@@ -20,8 +20,8 @@ std::uint8_t FontModel::RowByte(const FontGlyph& glyph, int row, int index) cons
 }
 
 const FontGlyph* FontModel::Find(char32_t code) const {
-  const auto it = std::lower_bound(glyphs.begin(), glyphs.end(), code,
-                                   [](const FontGlyph& g, char32_t c) { return g.code < c; });
+  const auto it =
+      std::lower_bound(glyphs.begin(), glyphs.end(), code, [](const FontGlyph& g, char32_t c) { return g.code < c; });
   return it != glyphs.end() && it->code == code ? &*it : nullptr;
 }
 
@@ -186,8 +186,8 @@ FontModel FontOfFontFiles(const std::vector<FontSource>& sources, int width, int
       const auto code = static_cast<char32_t>(sources[f].first + k);
       if (!stored(files[f], k) || (code != kSpace && !inked(files[f], k))) continue;
       if (const auto [it, added] = sourceOf.emplace(code, f); !added) {
-        throw Error(sources[f].path, "code " + std::to_string(code) + " is given by " + sources[it->second].path +
-                                         " too");
+        throw Error(sources[f].path,
+                    "code " + std::to_string(code) + " is given by " + sources[it->second].path + " too");
       }
       FontGlyph glyph;
       glyph.code = code;
@@ -200,7 +200,8 @@ FontModel FontOfFontFiles(const std::vector<FontSource>& sources, int width, int
       font.glyphs.push_back(std::move(glyph));
     }
   }
-  std::sort(font.glyphs.begin(), font.glyphs.end(), [](const FontGlyph& a, const FontGlyph& b) { return a.code < b.code; });
+  std::sort(font.glyphs.begin(), font.glyphs.end(),
+            [](const FontGlyph& a, const FontGlyph& b) { return a.code < b.code; });
   return font;
 }
 

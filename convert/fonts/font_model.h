@@ -28,16 +28,16 @@ struct FontGlyph {
 };
 
 struct FontModel {
-  int width = 0, height = 0;        // the cell, 2..255 a side
-  std::vector<Rgb> colours;         // what each pixel number stands for
-  std::uint16_t background = 0;     // the number that is no ink
-  int ascent = 0;                   // rows above the baseline, 1..height; the descent is height - ascent
+  int width = 0, height = 0;     // the cell, 2..255 a side
+  std::vector<Rgb> colours;      // what each pixel number stands for
+  std::uint16_t background = 0;  // the number that is no ink
+  int ascent = 0;                // rows above the baseline, 1..height; the descent is height - ascent
   bool proportional = false;
-  std::vector<FontGlyph> glyphs;    // by rising code, space among them
+  std::vector<FontGlyph> glyphs;  // by rising code, space among them
 
   std::uint16_t At(const FontGlyph& glyph, int column, int row) const {
-    return glyph.pixels[static_cast<std::size_t>(row) * static_cast<std::size_t>(width) +
-                        static_cast<std::size_t>(column)];
+    return glyph
+        .pixels[static_cast<std::size_t>(row) * static_cast<std::size_t>(width) + static_cast<std::size_t>(column)];
   }
   bool Lit(const FontGlyph& glyph, int column, int row) const { return At(glyph, column, row) != background; }
   // One bit a pixel, as the one-colour formats store a row of the drawn columns: the

@@ -147,7 +147,8 @@ RgbaImage DrawFontSheet(const FontModel& font) {
     canvas.Frame(x, y, glyph.width * s + 2, layout.frameHeight, frame);
     for (int column = 0; column < glyph.width; ++column) {
       for (int row = 0; row < font.height; ++row) {
-        canvas.Fill(x + 1 + column * s, y + 1 + row * s, s, s, Opaque(font.colours[font.At(glyph, glyph.left + column, row)]));
+        canvas.Fill(x + 1 + column * s, y + 1 + row * s, s, s,
+                    Opaque(font.colours[font.At(glyph, glyph.left + column, row)]));
       }
     }
   }

@@ -59,6 +59,8 @@ struct Glyph {
   int advance = 0;                             // font units
   int xMin = 0, yMin = 0, xMax = 0, yMax = 0;  // 0 when there are no contours
   int points = 0;
+  char32_t code = 0;   // of the face's glyph it is or is a layer of
+  bool layer = false;  // a colour layer
 };
 
 Glyph MakeGlyph(std::string name, int advance, std::vector<Contour> contours) {
@@ -212,7 +214,7 @@ Font Trace(const TrueTypeFace& face, int unit) {
   font.em = face.height * unit;
   font.ascender = face.ascent * unit;
   font.descender = -(face.height - face.ascent) * unit;
-  font.colours = ColoursOfLayers(face.colours, PixelsOfColours(face));
+  if (face.layers != TrueTypeFace::Layers::Never) font.colours = ColoursOfLayers(face.colours, PixelsOfColours(face));
   font.layered = Layered(face.layers, font.colours.palette.size());
   RefuseMoreGlyphsThanFit(face, font);
 
@@ -228,6 +230,7 @@ Font Trace(const TrueTypeFace& face, int unit) {
     const auto inked = [&](int column, int row) { return InkAt(g, column, row) != 0; };
     font.glyphs.push_back(MakeGlyph(GlyphName(g.code), g.advance * unit,
                                     PixelOutlines(g.width, height, unit, inked, {g.left * unit, font.descender})));
+    font.glyphs.back().code = g.code;
     if (!IsControl(g.code)) font.glyphOfCode[g.code] = static_cast<unsigned>(font.glyphs.size() - 1);
   }
   font.layersOf.resize(face.glyphs.size());
@@ -241,9 +244,18 @@ Font Trace(const TrueTypeFace& face, int unit) {
       font.layersOf[i].push_back({static_cast<unsigned>(font.glyphs.size()), entry});
       font.glyphs.push_back(MakeGlyph(font.glyphs[i + 1].name + ".c" + std::to_string(entry), g.advance * unit,
                                       PixelOutlines(g.width, height, unit, inEntry, {g.left * unit, font.descender})));
+      font.glyphs.back().code = g.code;
+      font.glyphs.back().layer = true;
     }
   }
   MeasureExtremes(font);
+  for (const Glyph& g : font.glyphs) {
+    if (g.points <= 65535 && g.contours.size() <= 32767) continue;
+    Refuse("the glyph of code " + std::to_string(static_cast<unsigned long>(g.code)) +
+           (g.layer ? " needs, in one of its colours, " : " needs ") + std::to_string(g.points) + " points in " +
+           std::to_string(g.contours.size()) +
+           " contours, more than the 65535 points and 32767 contours a TrueType glyph holds");
+  }
   return font;
 }
 
@@ -464,7 +476,7 @@ std::vector<std::uint8_t> Format12(const std::map<char32_t, unsigned>& glyphOfCo
 
 std::vector<std::uint8_t> CmapTable(const std::map<char32_t, unsigned>& glyphOfCode) {
   const std::vector<std::uint8_t> bmp = Format4(glyphOfCode);
-  const bool beyond = !glyphOfCode.empty() && glyphOfCode.rbegin()->first > 0xFFFF;
+  const bool beyond = !glyphOfCode.empty() && glyphOfCode.rbegin()->first >= 0xFFFF;
   const std::vector<std::uint8_t> full = beyond || bmp.empty() ? Format12(glyphOfCode) : std::vector<std::uint8_t>{};
   struct Record {
     unsigned platform, encoding;
@@ -576,8 +588,10 @@ std::vector<std::uint8_t> NameTable(const TrueTypeFace& face) {
   std::vector<Record> records;
   for (const auto& [id, text] : names) {
     std::vector<std::uint8_t> mac = MacRoman(text);
-    if (mac.empty()) mac = MacRoman(postScript);  // a name of no character Mac Roman holds
-    records.push_back({1, 0, 0, id, mac});
+    // A family of no character Mac Roman holds goes by its PostScript name there; a
+    // copyright of none is left to the Windows record.
+    if (mac.empty() && (id == 1 || id == 4)) mac = MacRoman(postScript);
+    if (!mac.empty()) records.push_back({1, 0, 0, id, mac});
   }
   for (const auto& [id, text] : names) records.push_back({3, 1, 0x0409, id, Utf16Be(text)});
 

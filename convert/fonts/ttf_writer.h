@@ -2,6 +2,8 @@
 // convert/fonts/ttf_writer.h — pixel glyphs as a TrueType font: one outline a glyph (its inked
 // pixels), and, for a font of several colours, colour layers (COLR version 0 with a CPAL
 // palette), one outline a colour; and the same font as WOFF2 for the web.
+// The writer's input, as agreed with the font model that fills it: TrueTypeFace and its
+// glyphs; Woff2Font is declared in woff2_writer.h, included here.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -33,12 +35,13 @@ struct TrueTypeFace {
   enum class Layers { Auto, Always, Never } layers = Layers::Auto;
   std::string family, copyright;      // UTF-8; an empty family is "Runica"
   std::int64_t created = 0;           // seconds since 1970 (FontCreationTime)
-  std::vector<TrueTypeGlyph> glyphs;  // in code order
+  std::vector<TrueTypeGlyph> glyphs;  // in code order; glyph k is the font's glyph k + 1
 };
 
 struct TrueTypeResult {
   std::vector<std::uint8_t> bytes;
-  // For the output line, e.g. "plain outlines", "3 colour layers", "colours reduced from 300 to 256".
+  // For the output line, each joined with ", ": "plain outlines, drawn in the text colour",
+  // or "colour layers in N colours" and, past 256, "colours reduced from N to M".
   std::vector<std::string> notes;
 };
 

@@ -189,12 +189,17 @@ def names_of(font):
     return {(r.platformID, r.nameID): r.toUnicode() for r in font["name"].names}
 
 
-def check_names(font, family, full, postscript, copyright=None, mac_family=None):
+def check_names(font, family, full, postscript, copyright=None):
+    """Every name for Windows as it is; for the Macintosh with only the characters Mac Roman
+    holds, a family of none of them by its PostScript name, a copyright of none left out."""
     got = names_of(font)
-    for platform, name in ((3, family), (1, mac_family or family)):
+    mac = lambda text: text.encode("mac_roman", "ignore").decode("mac_roman")
+    for platform in (3, 1):
+        as_given = (lambda text: text) if platform == 3 else mac
+        name = as_given(family) or postscript
         want = {1: name, 2: "Regular", 3: f"runica-convert: {postscript}", 4: name, 5: "Version 1.0", 6: postscript}
-        if copyright is not None:
-            want[0] = copyright if platform == 3 else copyright.replace("☺", "")
+        if copyright is not None and as_given(copyright):
+            want[0] = as_given(copyright)
         check({n: t for (p, n), t in got.items() if p == platform} == want, f"{full}: names for platform {platform}: {got}")
     check({r.platformID: (r.platEncID, r.langID) for r in font["name"].names} == {3: (1, 0x409), 1: (0, 0)},
           f"{full}: name records' encodings and languages")
@@ -262,13 +267,14 @@ for first, codes, ranges, pages, note in cases:
 
 # --family and --copyright: every record on both platforms; the Macintosh's only with the
 # characters Mac Roman holds, the PostScript name ASCII without spaces.
-for out, options, family, postscript, copyright, mac in [
-    ("Family.ttf", ["--family", "Pixel Café Ω ☺"], "Pixel Café Ω ☺", "PixelCaf", None, "Pixel Café Ω "),
+for out, options, family, postscript, copyright in [
+    ("Family.ttf", ["--family", "Pixel Café Ω ☺"], "Pixel Café Ω ☺", "PixelCaf", None),
     ("Named.woff2", ["--family", "Runica Sans", "--copyright", "© 2026 Runica ☺"], "Runica Sans", "RunicaSans",
-     "© 2026 Runica ☺", None),
+     "© 2026 Runica ☺"),
+    ("Han.ttf", ["--family", "像素", "--copyright", "版权"], "像素", "Runica", "版权"),
 ]:
     run.export(out, *options)
-    check_names(TTFont(run.path(out)), family, out, postscript, copyright, mac)
+    check_names(TTFont(run.path(out)), family, out, postscript, copyright)
 
 # SOURCE_DATE_EPOCH: the dates it gives, and the same bytes each time.
 for name in ("Again.ttf", "Again.woff2"):
