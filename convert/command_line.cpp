@@ -562,6 +562,9 @@ SampleCommand ParseSample(const std::vector<std::string>& args) {
   command.setting.proportional = a.Has("--proportional");
   command.setting.spacing = NumberOption(kSample, a, "--spacing", -(kLargestCell - 1), 31, "-254..31 pixels");
   command.setting.spaceWidth = NumberOption(kSample, a, "--space-width", 0, kLargestCell + 31, "0..286 pixels");
+  if (command.setting.spaceWidth && !command.setting.proportional) {
+    Refuse(kSample, "--space-width is for a --proportional font (otherwise space is as wide as the others)");
+  }
   return command;
 }
 

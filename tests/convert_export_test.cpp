@@ -146,6 +146,30 @@ TEST_F(Export, AGrabsCellsTakeTheirCharactersFromFirstCharsCharsFileOrCodePage43
   }
 }
 
+// The columns of cell k's ink, from the first to the last not of the background.
+int InkWidth(int k) {
+  int first = -1, last = -1;
+  for (int i = 0; i < Sheet::kWidth; ++i) {
+    for (int j = 0; j < Sheet::kHeight; ++j) {
+      if (Sheet::Pixel(k, i, j) == Sheet::kBackground) continue;
+      if (first < 0) first = i;
+      last = i;
+    }
+  }
+  return last - first + 1;
+}
+
+TEST_F(Export, SampleSetsAProportionalTextAtEachGlyphsInkPlusTheSpacing) {
+  const auto r = Convert(dir_, {"sample", "FONT", "--size", Sheet::kCell, "--text", "!A !", "s.png", "--proportional",
+                                "--spacing", "2", "--space-width", "5"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const int width = InkWidth(1) + 2 + InkWidth(33) + 2 + 5 + InkWidth(1) + 2;
+  EXPECT_EQ(r.out, "wrote s.png: " + std::to_string(width) + "x" + std::to_string(Sheet::kHeight) + " pixels\n");
+  TestSupport::ExpectOneLineRefusal(
+      Convert(dir_, {"sample", "FONT", "--size", Sheet::kCell, "--text", "A", "t.png", "--space-width", "5"}),
+      "--space-width");
+}
+
 TEST_F(Export, APsfOfMoreThan256GlyphsHas512PositionsEachCodeBelow512AtItsOwn) {
   // 2x2 cells, every one inked; the characters U+0100 to U+022B, 300 of them.
   Bytes dense = Sheet::Cel();
