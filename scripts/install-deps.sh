@@ -43,6 +43,7 @@ test_packages=(
   x11-utils
   imagemagick
   fonts-dejavu-core     # the TrueType font ImageMagick draws grab's font sheet from
+  console-setup-linux   # the VGA and Terminus console fonts the font tests draw sheets from
   openbox
   clang                 # the fuzz targets
   libclang-rt-dev
