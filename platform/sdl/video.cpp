@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/core/display.h"
+#include "platform/sdl/window_title.h"
 
 namespace SdlHost {
 namespace {
@@ -18,8 +19,11 @@ namespace Display = Platform::Display;
 namespace ScreenImage = Platform::ScreenImage;
 namespace Scaler = Platform::Scaler;
 
-// The title tells a first-time user where the program's menu is.
+// The title tells a first-time user where the program's menu is. SDL hands a title to X11
+// through the process's locale, which garbles anything but ASCII, so the window is created
+// with the ASCII one and the exact one is set by SetExactTitle.
 constexpr char kTitle[] = "Runica — click the top strip for the menu";
+constexpr char kAsciiTitle[] = "Runica - click the top strip for the menu";
 constexpr int kDefaultWidth = 960;
 constexpr int kDefaultHeight = 720;
 // Below this the lettering of the screens would be illegible.
@@ -72,14 +76,15 @@ bool Video::Open(std::string& error) {
   const Uint32 flags = SDL_WINDOW_RESIZABLE;
   if (path_ == Path::kRenderer) {
     // Created for OpenGL from the start, so that the renderer need not create it again.
-    window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kDefaultWidth, kDefaultHeight,
-                               flags | SDL_WINDOW_OPENGL);
+    window_ = SDL_CreateWindow(kAsciiTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kDefaultWidth,
+                               kDefaultHeight, flags | SDL_WINDOW_OPENGL);
   }
   if (window_ == nullptr) {
-    window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kDefaultWidth, kDefaultHeight,
-                               flags);
+    window_ = SDL_CreateWindow(kAsciiTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kDefaultWidth,
+                               kDefaultHeight, flags);
   }
   if (window_ == nullptr) return false;
+  SetExactTitle(window_, kTitle);
   SDL_SetWindowMinimumSize(window_, kMinimumWidth, kMinimumHeight);
   SDL_DisplayMode mode{};
   const int display = SDL_GetWindowDisplayIndex(window_);
