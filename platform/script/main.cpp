@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // platform/script/main.cpp — runica-script SCRIPT [--shots DIR] [--log FILE] [--no-mouse]
-// [--mono] [--heap BYTES] [--font FILE --size WxH]: Runica on the scripted, headless PC.
+// [--mono] [--heap BYTES] [--font FILE [--size WxH] | --last]: Runica on the scripted,
+// headless PC.
 #include <charconv>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include "app/runica5.h"
 #include "app/saved_font.h"
 #include "platform/core/console.h"
+#include "platform/core/state_record.h"
 #include "platform/core/stop_signals.h"
 #include "platform/script/script_host.h"
 
@@ -21,7 +23,7 @@ constexpr std::size_t kLargestHeap = 655360;
 
 int Usage() {
   std::cerr << "usage: runica-script SCRIPT [--shots DIR] [--log FILE] [--no-mouse] [--mono] [--heap BYTES]"
-               " [--font FILE --size WxH]\n";
+               " [--font FILE [--size WxH] | --last]\n";
   return 2;
 }
 
@@ -33,6 +35,7 @@ int main(int argc, char** argv) {
   ScriptHost::Options options;
   std::string scriptPath;
   std::string fontPath, fontSize;
+  bool last = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--shots" && i + 1 < argc) {
@@ -59,20 +62,28 @@ int main(int argc, char** argv) {
       fontPath = argv[++i];
     } else if (arg == "--size" && i + 1 < argc) {
       fontSize = argv[++i];
+    } else if (arg == "--last") {
+      last = true;
     } else if (scriptPath.empty() && !arg.empty() && arg[0] != '-') {
       scriptPath = arg;
     } else {
       return Usage();
     }
   }
-  if (scriptPath.empty() || fontPath.empty() != fontSize.empty()) return Usage();
-  Runica5::SavedFont font;
+  if (scriptPath.empty() || (!fontSize.empty() && fontPath.empty()) || (last && !fontPath.empty())) return Usage();
+  Runica5::Resumed resumed;
+  bool withFont = false;
   if (!fontPath.empty()) {
     std::string error;
-    if (!Runica5::ReadSavedFont(fontPath, fontSize, font, error)) {
+    if (!Runica5::ResumeFont(fontPath, fontSize, resumed, error)) {
       std::cerr << "runica-script: " << error << '\n';
       return 2;
     }
+    withFont = true;
+  } else if (last) {
+    std::string error;
+    withFont = Runica5::ResumeLast(resumed, error);
+    if (!withFont && !error.empty()) std::cerr << "runica-script: the font saved last is not taken: " << error << '\n';
   }
 
   // A script file is read twice, checked whole and then run as it is read, so that a
@@ -100,9 +111,18 @@ int main(int argc, char** argv) {
   script.clear();
   script.seekg(0);
   ScriptHost::ScriptSteps steps(script);
-  const ScriptHost::Outcome outcome =
-      fontPath.empty() ? ScriptHost::Run(steps, options, Runica5::Main)
-                       : ScriptHost::Run(steps, options, [&font] { Runica5::MainWithFont(font); });
+  Platform::StateRecord::RecordEverySave(
+      [] { return Platform::StateRecord::ProgramState{Runica5::XSize, Runica5::Ysize, Runica5::PallFile}; });
+  const Runica5::SavedFont* font = withFont ? &resumed.font : nullptr;
+  const ScriptHost::Outcome outcome = ScriptHost::Run(steps, options, [&] {
+    if (font != nullptr && !resumed.picture.empty()) {
+      Runica5::MainWithPicture(font, resumed.picture, resumed.palette);
+    } else if (font != nullptr) {
+      Runica5::MainWithFont(*font);
+    } else {
+      Runica5::Main();
+    }
+  });
   if (!outcome.errorMessage.empty()) std::cerr << outcome.errorMessage << '\n';
   if (outcome.scriptEnded) std::cerr << "script ended\n";
   if (outcome.exitCode == 0) std::cout << Platform::Console::Transcript();
