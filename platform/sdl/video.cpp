@@ -74,7 +74,15 @@ bool Video::Open(std::string& error) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
   const Uint32 flags = SDL_WINDOW_RESIZABLE;
-  if (path_ == Path::kRenderer) {
+  // SDL's software renderer draws into the window's own framebuffer, where the video driver
+  // gives windows one (every driver but Wayland's and KMS/DRM's): only what changed is
+  // copied, where an OpenGL renderer composites the whole window each frame, on the
+  // processor when Mesa's rasteriser stands in for a GPU. A renderer the user names
+  // (SDL_RENDER_DRIVER) is taken as named.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  software_ = path_ == Path::kRenderer && !Named(driver, "wayland") && !Named(driver, "kmsdrm") &&
+              SDL_GetHint(SDL_HINT_RENDER_DRIVER) == nullptr;
+  if (path_ == Path::kRenderer && !software_) {
     // Created for OpenGL from the start, so that the renderer need not create it again.
     window_ = SDL_CreateWindow(kAsciiTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kDefaultWidth,
                                kDefaultHeight, flags | SDL_WINDOW_OPENGL);
@@ -103,8 +111,13 @@ bool Video::Open(std::string& error) {
 }
 
 bool Video::OpenRenderer(std::string& error) {
-  renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (software_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  software_ = renderer_ != nullptr;
+  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (renderer_ == nullptr) {
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    software_ = renderer_ != nullptr;
+  }
   if (renderer_ == nullptr) {
     error = std::string("runica: cannot draw in the window: ") + SDL_GetError();
     return false;
@@ -119,6 +132,7 @@ void Video::Close() {
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   texture_ = nullptr;
   renderer_ = nullptr;
+  software_ = false;
   window_ = nullptr;
   surface_ = nullptr;
   textureW_ = textureH_ = 0;
@@ -268,6 +282,8 @@ void Video::Show() {
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, frameW_, frameH_);
     if (texture_ == nullptr) return;
+    // A straight copy: the frame's alpha is opaque, and blending would only cost time.
+    SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
     textureW_ = frameW_;
     textureH_ = frameH_;
     drawn_.assign(1, SDL_Rect{0, 0, frameW_, frameH_});
@@ -279,8 +295,15 @@ void Video::Show() {
                       pitch);
   }
   // The texture is the window's size: copied one to one, the same pixels as the surface.
-  SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  // The software renderer draws into the window's framebuffer, which keeps what it was
+  // given, so only the changed rectangles are copied; an OpenGL back buffer holds nothing
+  // to build on and is drawn whole.
+  if (software_) {
+    for (const SDL_Rect& r : drawn_) SDL_RenderCopy(renderer_, texture_, &r, &r);
+  } else {
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  }
   SDL_RenderPresent(renderer_);
 }
 
