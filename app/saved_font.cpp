@@ -15,32 +15,19 @@
 #include "app/capture.h"
 #include "app/picture_commands.h"
 #include "app/runica5.h"
+#include "platform/core/font_sizes.h"
 #include "platform/core/state_record.h"
 
 namespace Runica5 {
 namespace {
 
-constexpr int kGlyphs = kLastChar - kFirstChar + 1;   // 62
-constexpr int kSmallest = 2;
-constexpr int kLargest = 31;
+namespace FontSizes = Platform::FontSizes;
+static_assert(kLastChar - kFirstChar + 1 == FontSizes::kGlyphs, "a font file holds one glyph a cell of the store");
 
 bool ParseSide(std::string_view text, int& value) {
   if (text.empty() || text.size() > 2) return false;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return ec == std::errc{} && end == text.data() + text.size() && value >= kSmallest && value <= kLargest;
-}
-
-// The box sizes a file of `bytes` bytes would fit, "10x10, 20x5", or empty.
-std::string FittingSizes(long long bytes) {
-  std::string sizes;
-  for (int w = kSmallest; w <= kLargest; ++w) {
-    for (int h = kSmallest; h <= kLargest; ++h) {
-      if (static_cast<long long>(kGlyphs) * w * h != bytes) continue;
-      if (!sizes.empty()) sizes += ", ";
-      sizes += std::to_string(w) + "x" + std::to_string(h);
-    }
-  }
-  return sizes;
+  return ec == std::errc{} && end == text.data() + text.size() && FontSizes::IsSide(value);
 }
 
 bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
@@ -92,24 +79,23 @@ bool ReadSavedFont(const std::string& given, std::string_view size, SavedFont& f
     error = path + ": not a font file (not a regular file)";
     return false;
   }
+  std::string fitting;
   if (size.empty()) {
-    const std::string fits = FittingSizes(st.st_size);
-    if (fits.empty()) {
+    fitting = FontSizes::SizesThatFit(static_cast<std::uint64_t>(st.st_size));
+    if (fitting.empty()) {
       error = path + ": " + std::to_string(st.st_size) + " bytes, which no box size fits (a font is 62 x W x H bytes)";
       return false;
     }
-    if (fits.find(',') != std::string::npos) {
-      error = path + ": saved at which box size? Its " + std::to_string(st.st_size) + " bytes fit --size " + fits;
+    if (fitting.find(',') != std::string::npos) {
+      error = path + ": saved at which box size? Its " + std::to_string(st.st_size) + " bytes fit --size " + fitting;
       return false;
     }
-    const std::size_t by = fits.find('x');
-    width = std::stoi(fits.substr(0, by));
-    height = std::stoi(fits.substr(by + 1));
-    size = fits;
+    ParseBoxSize(fitting, width, height);
+    size = fitting;
   }
-  const long long want = static_cast<long long>(kGlyphs) * width * height;
+  const auto want = static_cast<long long>(FontSizes::FileBytes(width, height));
   if (st.st_size != want) {
-    const std::string fits = FittingSizes(st.st_size);
+    const std::string fits = FontSizes::SizesThatFit(static_cast<std::uint64_t>(st.st_size));
     error = path + ": " + std::to_string(st.st_size) + " bytes, but a font saved at " + std::string(size) + " is " +
             std::to_string(want) + " bytes (62 x " + std::to_string(width) + " x " + std::to_string(height) + ")" +
             (fits.empty() ? std::string("; no box size fits it") : "; it fits --size " + fits);
@@ -146,7 +132,10 @@ void TakeRecordedFiles(const StateRecord::Record& record, Resumed& resumed) {
 // The glyph store filled from `font` (each cell's top left W x H) and the box set to its size.
 void TakeFont(const SavedFont& font) {
   const auto w = static_cast<std::size_t>(font.width), h = static_cast<std::size_t>(font.height);
-  if (w < kSmallest || w > kLargest || h < kSmallest || h > kLargest || font.bytes.size() != kGlyphs * w * h) return;
+  if (!FontSizes::IsSide(font.width) || !FontSizes::IsSide(font.height) ||
+      font.bytes.size() != FontSizes::FileBytes(font.width, font.height)) {
+    return;
+  }
   // Column by column, each W columns of H bytes, as SAVE writes the store.
   std::size_t k = 0;
   for (int c = kFirstChar; c <= kLastChar; ++c) {
@@ -168,9 +157,7 @@ bool ResumeFont(const std::string& path, std::string_view size, Resumed& resumed
   std::error_code ec;
   const std::string matched = MatchingName(path);
   const bool same = recorded && std::filesystem::equivalent(record.font, matched, ec) &&
-                    std::filesystem::file_size(matched, ec) ==
-                        static_cast<std::uintmax_t>(kGlyphs) * static_cast<std::uintmax_t>(record.width * record.height) &&
-                    !ec;
+                    std::filesystem::file_size(matched, ec) == FontSizes::FileBytes(record.width, record.height) && !ec;
   const std::string recordedSize = std::to_string(record.width) + "x" + std::to_string(record.height);
   if (!ReadSavedFont(path, size.empty() && same ? std::string_view(recordedSize) : size, resumed.font, error)) {
     return false;

@@ -7,6 +7,8 @@
 #   scripts/install-deps.sh           what building and running the programs need
 #   scripts/install-deps.sh --tests   that, and what only the tests, the benchmarks, the
 #                                     fuzz targets and the README's pictures need
+#   scripts/install-deps.sh --list    prints the packages of the list instead, one a line,
+#                                     installed or not (with --tests, both lists)
 #
 # Installs wait up to ten minutes for another one to let go of the package database.
 set -euo pipefail
@@ -25,14 +27,9 @@ run_packages=(
   libjpeg62-turbo-dev
   libgif-dev
   libimagequant-dev
+  libwoff-dev           # runica-convert's WOFF2 fonts
   console-data          # the VGA font of the text screen
 )
-# Only the tests need these: the validators of the installed desktop entry and metainfo.
-test_packages=(
-  desktop-file-utils appstream
-)
-packages+=("${test_packages[@]}")
-
 # Only for make test, make bench, make soak and make docs. One package a line.
 test_packages=(
   libgtest-dev
@@ -56,23 +53,39 @@ test_packages=(
   fonttools
   fontconfig            # fc-scan,
   python3-fontforge     # FontForge's validation,
-  chromium              # and a web browser loading it through @font-face
+  chromium              # and a web browser loading it through @font-face;
+  opentype-sanitizer    # ots-sanitize, the checks browsers make of a TrueType or WOFF2 font
+  python3-brotli        # fontTools reading WOFF2
+  libfreetype-dev       # the TrueType writer's unit test renders with FreeType
   love                  # the BMFont's clients: LÖVE under Xvfb,
   godot3-server         # and Godot headless
+  desktop-file-utils    # the validators of the installed desktop entry
+  appstream             # and of the AppStream metainfo
 )
+# The npm registry's BMFont parsers run on Node: a node already installed (from any source)
+# is used with its own npm; without one, Debian's.
+if ! command -v node >/dev/null 2>&1; then
+  test_packages+=(nodejs npm)
+fi
 
 usage() {
-  echo "usage: $0 [--tests]" >&2
+  echo "usage: $0 [--tests] [--list]" >&2
   exit 2
 }
 
 packages=("${run_packages[@]}")
+list=false
 for arg in "$@"; do
   case "$arg" in
     --tests) packages+=("${test_packages[@]}") ;;
+    --list) list=true ;;
     *) usage ;;
   esac
 done
+if $list; then
+  printf '%s\n' "${packages[@]}"
+  exit 0
+fi
 
 missing=()
 for p in "${packages[@]}"; do

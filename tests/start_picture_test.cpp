@@ -75,7 +75,10 @@ void LetteringPng(const fs::path& path) {
       if ((x / 6 + y / 8) % 3 == 0) image.pixels[static_cast<std::size_t>(y) * 200 + x] = 0xfff0e040u;
     }
   }
-  ASSERT_TRUE(Platform::ScreenImage::WritePng(image, path.string()));
+  std::string error;
+  ASSERT_TRUE(Platform::Png::WritePngFile(Platform::Png::RgbImage(image.width, image.height, image.pixels), path.string(),
+                                          error))
+      << error;
 }
 
 // runica without a display: the picture is taken (or refused) before the window is looked

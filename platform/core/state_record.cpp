@@ -20,18 +20,18 @@
 #include <system_error>
 
 #include "platform/core/dos_files.h"
+#include "platform/core/font_sizes.h"
 
 namespace Platform::StateRecord {
 namespace {
 
 namespace Dos = Platform::Dos;
+namespace FontSizes = Platform::FontSizes;
 
 constexpr char kHeader[] = "runica state 1";
 constexpr char kFileName[] = "last-font";
 constexpr char kTempPrefix[] = ".last-font-";
 constexpr std::size_t kLargestRecord = 64 * 1024;
-constexpr int kSmallestSide = 2;
-constexpr int kLargestSide = 31;
 constexpr std::int64_t kPictureBytes = 64800;
 constexpr std::int64_t kPaletteBytes = 768;
 
@@ -59,7 +59,7 @@ bool Storable(const std::string& path, bool optional) {
   return path.front() == '/' && path.find_first_of(std::string_view("\n\0", 2)) == std::string::npos;
 }
 
-bool SideOk(int side) { return side >= kSmallestSide && side <= kLargestSide; }
+bool SideOk(int side) { return FontSizes::IsSide(side); }
 
 bool ParseSize(std::string_view text, int& width, int& height) {
   const std::size_t by = text.find('x');
@@ -191,6 +191,10 @@ bool Write(const Record& record) {
 std::string DosPathOf(const std::string& hostPath) {
   if (hostPath.empty() || hostPath.front() != '/' || hostPath.find('\\') != std::string::npos) return {};
   return "C:" + hostPath;
+}
+
+std::string HostPathOf(const std::string& dosPath) {
+  return dosPath.size() > 2 && dosPath.compare(0, 3, "C:/") == 0 ? dosPath.substr(2) : std::string();
 }
 
 void RecordEverySave(std::function<ProgramState()> now) {

@@ -46,5 +46,7 @@ void RecordEverySave(std::function<ProgramState()> now);
 // A host path as a DOS path the program can open ("C:/home/me/Runica/LETTERS.CEL"); empty
 // for a path DOS cannot spell (one holding a backslash).
 std::string DosPathOf(const std::string& hostPath);
+// The host path of a DOS path DosPathOf made; empty for any other.
+std::string HostPathOf(const std::string& dosPath);
 
 }  // namespace Platform::StateRecord

@@ -16,6 +16,7 @@
 #include "platform/core/console.h"
 #include "platform/core/dos_files.h"
 #include "platform/core/machine.h"
+#include "platform/core/shown_names.h"
 #include "platform/core/state_record.h"
 #include "platform/screen/cp437.h"
 #include "platform/sdl/ending.h"
@@ -41,7 +42,9 @@ const char kRefusedTitle[] = "Runica could not start";
 
 // A refusal before the window: one line on standard error, and with --show-errors the
 // same in a message box, before the exit with 2.
-int Refuse(const std::string& line, bool showErrors, const std::string& more = {}) {
+int Refuse(const std::string& refusal, bool showErrors, const std::string& more = {}) {
+  // The names in it are shown escaped, so that it stays one line whatever they hold.
+  const std::string line = Platform::ShownName(refusal);
   std::fprintf(stderr, "runica: %s\n%s", line.c_str(), more.c_str());
   if (showErrors) SdlHost::Ending::ShowError(nullptr, kRefusedTitle, line + (more.empty() ? "" : "\n\n" + more));
   return 2;
@@ -183,13 +186,15 @@ int main(int argc, char** argv) {
     withFont = true;
   } else if (last) {
     withFont = Runica5::ResumeLast(resumed, error);
-    if (!withFont && !error.empty()) std::fprintf(stderr, "runica: the font saved last is not taken: %s\n", error.c_str());
+    if (!withFont && !error.empty()) {
+      std::fprintf(stderr, "runica: the font saved last is not taken: %s\n", Platform::ShownName(error).c_str());
+    }
   }
   if (!picture.empty()) {
     try {
       const Convert::StartPicture start = Convert::WriteStartPicture(picture, fitting, dither, ".");
-      std::printf("runica: %s is shown as %s with %s (%s)\n", picture.c_str(), start.celName.c_str(),
-                  start.paletteName.c_str(), start.how.c_str());
+      std::printf("runica: %s is shown as %s with %s (%s)\n", Platform::ShownName(picture).c_str(),
+                  start.celName.c_str(), start.paletteName.c_str(), start.how.c_str());
       std::fflush(stdout);
       resumed.picture = start.celName;
       resumed.palette = start.paletteName;
