@@ -21,6 +21,7 @@ run_packages=(
   pkg-config
   libsdl2-dev
   libsdl2-image-dev
+  libx11-dev            # the window's exact UTF-8 title (_NET_WM_NAME)
   zlib1g-dev
   libpng-dev
   libjpeg62-turbo-dev
