@@ -20,7 +20,6 @@ run_packages=(
   g++
   pkg-config
   libsdl2-dev
-  libsdl2-image-dev
   libx11-dev            # the window's exact UTF-8 title (_NET_WM_NAME)
   zlib1g-dev
   libpng-dev
@@ -33,6 +32,7 @@ run_packages=(
 # Only for make test, make bench, make soak and make docs. One package a line.
 test_packages=(
   libgtest-dev
+  libsdl2-image-dev     # the tests read PNGs back with a library other than the writer's
   libgmock-dev
   libbenchmark-dev
   libxtst-dev           # the benchmark's latency probe: XTEST events from outside
