@@ -1,0 +1,142 @@
+// SPDX-License-Identifier: MIT
+// platform/web/page.js — the page around the program: starting it (or saying in one
+// sentence why it cannot start), the leave-page question while glyphs are unsaved, the
+// storage note, and the Files panel of drive C:.
+(function () {
+  'use strict';
+  var canvas = document.getElementById('canvas');
+  var message = document.getElementById('message');
+  var storageNote = document.getElementById('storage');
+  var fileList = document.getElementById('file-list');
+  var drive = '/C';
+  var running = false;
+
+  function say(text) {
+    message.textContent = text;
+    message.hidden = false;
+  }
+
+  if (typeof WebAssembly !== 'object' || typeof indexedDB === 'undefined') {
+    say(typeof WebAssembly !== 'object'
+      ? 'Runica cannot start: this browser does not run WebAssembly.'
+      : 'Runica cannot start: this browser gives the page no storage (IndexedDB) for drive C:.');
+    return;
+  }
+
+  // The Files panel: every file on drive C: with a download link and a delete.
+  function listFiles() {
+    if (!running) return;
+    var FS = Module.FS;
+    var names = FS.readdir(drive).filter(function (name) {
+      return name !== '.' && name !== '..' && FS.isFile(FS.stat(drive + '/' + name).mode);
+    }).sort();
+    fileList.textContent = '';
+    names.forEach(function (name) {
+      var item = document.createElement('li');
+      var label = document.createElement('span');
+      label.className = 'name';
+      label.textContent = name;
+      var link = document.createElement('a');
+      link.textContent = 'download';
+      link.href = '#';
+      link.addEventListener('click', function (e) {
+        e.preventDefault();
+        download(name, FS.readFile(drive + '/' + name));
+      });
+      var remove = document.createElement('button');
+      remove.textContent = 'delete';
+      remove.addEventListener('click', function () {
+        if (!confirm('Delete ' + name + ' from drive C:?')) return;
+        FS.unlink(drive + '/' + name);
+        listFiles();
+      });
+      item.append(label, link, remove);
+      fileList.append(item);
+    });
+  }
+
+  function download(name, bytes) {
+    var url = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+    var a = document.createElement('a');
+    a.href = url;
+    a.download = name;
+    document.body.append(a);
+    a.click();
+    a.remove();
+    setTimeout(function () { URL.revokeObjectURL(url); }, 1000);
+  }
+
+  document.getElementById('upload').addEventListener('change', function (e) {
+    var files = Array.prototype.slice.call(e.target.files);
+    e.target.value = '';
+    files.forEach(function (file) {
+      file.arrayBuffer().then(function (buffer) {
+        var name = file.name.replace(/[\/\\]/g, '_');
+        if (Module.FS.analyzePath(drive + '/' + name).exists && !confirm(name + ' is on drive C: already. Replace it?')) return;
+        var stream = Module.FS.open(drive + '/' + name, 'w');
+        Module.FS.write(stream, new Uint8Array(buffer), 0, buffer.byteLength);
+        Module.FS.close(stream);
+        listFiles();
+      });
+    });
+  });
+
+  // The page asks the browser to keep its storage, so saved fonts are not evicted; a
+  // refusal is only noted (headless browsers refuse).
+  if (navigator.storage && navigator.storage.persist) {
+    navigator.storage.persist().then(function (kept) {
+      storageNote.textContent = kept ? 'Drive C: is kept in this browser\'s storage.'
+        : 'Drive C: is in this browser\'s storage, which the browser may clear when space runs low: download the fonts you keep.';
+    }, function () {});
+  }
+
+  // Browsers play sound only after the page has had a click or a key.
+  function unlockAudio() { if (Module.runica) Module.runica.unlockAudio(); }
+  window.addEventListener('pointerdown', unlockAudio, true);
+  window.addEventListener('keydown', unlockAudio, true);
+  canvas.addEventListener('contextmenu', function (e) { e.preventDefault(); });
+  canvas.addEventListener('pointerdown', function () { canvas.focus(); });
+
+  // While glyphs are unsaved, leaving the page asks (the browser's own question).
+  window.addEventListener('beforeunload', function (e) {
+    if (running && Module._runica_glyphs_unsaved && Module._runica_glyphs_unsaved()) {
+      e.preventDefault();
+      e.returnValue = '';
+    }
+  });
+
+  window.Module = {
+    canvas: canvas,
+    page: {
+      cannotStart: function () {
+        say('Runica cannot start: this browser refuses the page its storage (IndexedDB), where drive C: is kept.');
+      },
+      storageFailed: function (error) {
+        storageNote.textContent = 'Drive C: could not be written to the browser\'s storage: ' + error;
+      },
+      driveSaved: function () { listFiles(); document.body.dataset.driveSaved = String(Date.now()); },
+      ended: function (code, text) {
+        running = false;
+        say(text ? text + ' Reload the page to start Runica again.'
+          : 'Runica has ended. Reload the page to start it again.');
+        document.body.dataset.exitCode = String(code);
+      },
+    },
+    onRuntimeInitialized: function () {
+      running = true;
+      canvas.focus();
+      listFiles();
+      document.body.dataset.started = 'yes';
+    },
+    print: function (text) { console.log(text); },
+    printErr: function (text) { console.error(text); },
+    onAbort: function (what) {
+      running = false;
+      say('Runica stopped: ' + what);
+    },
+  };
+  var script = document.createElement('script');
+  script.src = 'runica.js';
+  script.onerror = function () { say('Runica cannot start: runica.js did not load.'); };
+  document.body.append(script);
+})();
