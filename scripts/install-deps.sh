@@ -6,7 +6,9 @@
 #
 #   scripts/install-deps.sh           what building and running the programs need
 #   scripts/install-deps.sh --tests   that, and what only the tests, the benchmarks, the
-#                                     fuzz targets and the README's pictures need
+#                                     fuzz targets and the README's pictures need (the
+#                                     web page's packages among them)
+#   scripts/install-deps.sh --web     that, and what the web page needs (make web)
 #
 # Installs wait up to ten minutes for another one to let go of the package database.
 set -euo pipefail
@@ -60,8 +62,21 @@ test_packages=(
   godot3-server         # and Godot headless
 )
 
+# The web page (make web, make serve): Debian's emscripten, and what fetches and unpacks
+# the sources of the C libraries it builds for the page. One package a line.
+web_packages=(
+  emscripten
+  dpkg-dev              # apt-get source unpacks with dpkg-source
+  console-data          # the text screen's font, put into the page
+)
+# The web tests: headless Chromium through the DevTools protocol.
+test_packages+=(
+  "${web_packages[@]}"
+  python3-websocket
+)
+
 usage() {
-  echo "usage: $0 [--tests]" >&2
+  echo "usage: $0 [--tests] [--web]" >&2
   exit 2
 }
 
@@ -69,6 +84,7 @@ packages=("${run_packages[@]}")
 for arg in "$@"; do
   case "$arg" in
     --tests) packages+=("${test_packages[@]}") ;;
+    --web) packages+=("${web_packages[@]}") ;;
     *) usage ;;
   esac
 done
