@@ -35,7 +35,7 @@ test: deps-tests test-release test-asan test-fuzz
 # The web tests (label web) run in the release build's ctest and drive the page `make web`
 # built, so it is built first.
 test-release: deps-tests web
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRUNICA_WERROR=ON $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRUNICA_WERROR=ON -DRUNICA_WEB_BUILD=$(CURDIR)/$(WEB_BUILD) $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure
 

@@ -36,6 +36,7 @@
       var label = document.createElement('span');
       label.className = 'name';
       label.textContent = name;
+      label.dataset.name = name;
       var link = document.createElement('a');
       link.textContent = 'download';
       link.href = '#';

@@ -1,0 +1,160 @@
+# SPDX-License-Identifier: MIT
+# tests/web/page_test.py PAGE_DIR SCRIPT DEMO — Runica's web page in headless Chromium, as a
+# user drives it: the menu bar it shows equals runica-script's shot of the same state scaled
+# up, and a whole first font made with real pointer and key events is, downloaded, the file
+# runica-script writes for the same steps, and still on drive C: after a reload.
+# Exit 77 (skipped) where the page is not built or Chromium is missing, unless CI is set.
+import io
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+from PIL import Image
+
+import devtools
+
+ALT = 1
+
+
+def skip_or_fail(reason):
+    print(reason)
+    sys.exit(1 if os.environ.get("CI") else 77)
+
+
+def script_run(script_exe, demo, steps):
+    """runica-script over `steps` in a fresh copy of the demo folder: (folder, exit code)."""
+    folder = tempfile.mkdtemp(prefix="runica-web-script-")
+    for name in ("SMALL.FON", "PALLETTE.COL", "SAMPLE.CEL"):
+        shutil.copy(os.path.join(demo, name), folder)
+    with open(os.path.join(folder, "steps.script"), "w") as f:
+        f.write("\n".join(steps) + "\n")
+    run = subprocess.run([script_exe, "steps.script", "--shots", folder], cwd=folder, capture_output=True, timeout=60)
+    return folder, run.returncode
+
+
+def start(browser, server):
+    browser.open(server.url + "/runica.html")
+    browser.pump(0.5)
+
+
+def settle(browser, seconds=0.3):
+    browser.pump(seconds)
+
+
+def test_menu_bar_is_the_scripts_shot_scaled(browser, server, script_exe, demo):
+    start(browser, server)
+    # A canvas of 1600x1200 device pixels in integer scaling (Alt+F11) shows each screen
+    # pixel as an exact block of 5x6: the shot scaled by nearest neighbour.
+    browser.evaluate("document.getElementById('canvas').style.width = '1600px';"
+                     " window.dispatchEvent(new Event('resize'))")
+    settle(browser)
+    browser.key("F11", modifiers=ALT)
+    browser.click(20, 3)
+    settle(browser, 0.8)
+    shown = Image.open(io.BytesIO(browser.canvas_png())).convert("RGB")
+    folder, _ = script_run(script_exe, demo, ["move 20 3", "click", "idle 2", "shot bar"])
+    try:
+        want = Image.open(os.path.join(folder, "bar.png")).convert("RGB").resize((1600, 1200), Image.NEAREST)
+    finally:
+        shutil.rmtree(folder)
+    assert shown.size == (1600, 1200), f"the canvas is {shown.size}, not 1600x1200"
+    differ = sum(1 for a, b in zip(shown.getdata(), want.getdata()) if a != b)
+    assert differ == 0, f"{differ} canvas pixels differ from runica-script's shot of the open bar"
+
+
+# Letters of SAMPLE.CEL and where the default box holds each exactly.
+def box_over(letter):
+    k = ord(letter) - 32
+    return 20 * (k % 16) + 4, 60 + 20 * (k // 16) + 4
+
+
+def test_first_font_is_the_scripts_and_outlives_a_reload(browser, server, script_exe, demo):
+    start(browser, server)
+    b = browser
+    # SCREEN, LOAD CEL; in the browser Enter for the current folder (drive C:'s root, which
+    # lists no . and ..), SAMPLE.CEL first; RETURN.
+    b.click(20, 3); settle(b)
+    b.click(20, 3); settle(b)
+    b.click(20, 13); settle(b, 0.8)
+    b.key("Enter"); settle(b, 0.5)
+    b.key("Enter"); settle(b, 0.8)
+    b.click(300, 3); settle(b, 0.5)
+    for letter in "ABC":
+        b.move(*box_over(letter)); settle(b)
+        b.key(letter); settle(b, 0.5)
+        b.key("Y"); settle(b, 2.2)   # the beep and the pause of 1.5 s
+    assert b.evaluate("Module._runica_glyphs_unsaved()") == 1, "three stored glyphs do not count as unsaved"
+    # LETTERS, SAVE, the name, Enter; RETURN.
+    b.click(160, 3); settle(b)
+    b.click(160, 3); settle(b)
+    b.click(160, 25); settle(b, 0.5)
+    b.type("MYFONT"); settle(b)
+    b.evaluate("document.body.dataset.driveSaved = ''")
+    b.key("Enter")
+    b.wait_for("document.body.dataset.driveSaved", what="drive C: to be written to IndexedDB")
+    settle(b, 2)
+    assert b.evaluate("Module._runica_glyphs_unsaved()") == 0, "SAVE leaves the glyphs unsaved"
+
+    steps = ["move 20 3", "click", "click", "move 20 13", "click", "key enter", "key down", "key down",
+             "key enter", "move 300 3", "click"]
+    for letter in "ABC":
+        x, y = box_over(letter)
+        steps += [f"move {x} {y}", "idle 2", f"key {letter}", "key Y"]
+    steps += ["move 160 3", "click", "click", "move 160 25", "click", "type MYFONT", "key enter", "idle 2"]
+    folder, _ = script_run(script_exe, demo, steps)
+    try:
+        with open(os.path.join(folder, "MYFONT"), "rb") as f:
+            want = f.read()
+    finally:
+        shutil.rmtree(folder)
+    assert len(want) == 62 * 10 * 10
+
+    b.wait_for("[...document.querySelectorAll('#file-list .name')].some(e => e.textContent === 'MYFONT')",
+               what="MYFONT in the Files panel")
+    name, got = b.download("#file-list li:has(.name[data-name='MYFONT']) a")
+    assert name == "MYFONT", f"the download is named {name}"
+    assert got == want, "the downloaded font differs from runica-script's"
+
+    b.reload()
+    b.wait_for("[...document.querySelectorAll('#file-list .name')].some(e => e.textContent === 'MYFONT')",
+               what="MYFONT listed after the reload")
+    assert b.drive_file("MYFONT") == want, "after the reload drive C: holds another MYFONT"
+
+
+TESTS = [test_menu_bar_is_the_scripts_shot_scaled, test_first_font_is_the_scripts_and_outlives_a_reload]
+
+
+def main():
+    if len(sys.argv) != 4:
+        sys.exit("usage: page_test.py PAGE_DIR SCRIPT DEMO")
+    page, script_exe, demo = sys.argv[1:]
+    if not os.path.exists(os.path.join(page, "runica.html")):
+        skip_or_fail(f"no page in {page}: `make web` builds it")
+    if shutil.which("chromium") is None:
+        skip_or_fail("chromium is not installed (scripts/install-deps.sh --tests)")
+    server = devtools.Server(page)
+    failed = 0
+    try:
+        for test in TESTS:
+            started = time.monotonic()
+            browser = devtools.Browser()
+            try:
+                test(browser, server, script_exe, demo)
+                print(f"ok   {test.__name__} ({time.monotonic() - started:.1f} s)")
+            except (AssertionError, devtools.PageError) as error:
+                failed += 1
+                print(f"FAIL {test.__name__}: {error}")
+                if browser.console:
+                    print("     console: " + " | ".join(browser.console[-10:]))
+            finally:
+                browser.close()
+    finally:
+        server.close()
+    sys.exit(1 if failed else 0)
+
+
+if __name__ == "__main__":
+    main()
