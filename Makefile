@@ -51,9 +51,11 @@ bench: deps-tests
 	bash bench/run.sh $(BENCH_BUILD)
 	bash bench/tools.sh $(BENCH_BUILD)
 
-# The pictures of the README, made by runica-script from docs/shots/*.script.
-docs: deps-tests build
+# The pictures of the README, made by runica-script from docs/shots/*.script, and the web
+# page's by headless Chromium.
+docs: deps-tests build web
 	scripts/make-doc-shots.sh $(BUILD)
+	/usr/bin/python3 -B scripts/make-web-shot.py $(WEB_BUILD) docs/web.png
 	scripts/make-convert-shot.sh $(BUILD)
 	scripts/make-font-sheet.sh $(BUILD)
 	scripts/make-sample-text.sh $(BUILD)

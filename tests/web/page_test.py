@@ -3,7 +3,8 @@
 # user drives it: the menu bar it shows equals runica-script's shot of the same state scaled
 # up, and a whole first font made with real pointer and key events is, downloaded, the file
 # runica-script writes for the same steps, and still on drive C: after a reload.
-# Exit 77 (skipped) where the page is not built or Chromium is missing, unless CI is set.
+# Exit 77 (skipped) where the page is not built, unless CI is set; Chromium is on the test
+# install list, so without it the test fails.
 import io
 import os
 import shutil
@@ -134,7 +135,8 @@ def main():
     if not os.path.exists(os.path.join(page, "runica.html")):
         skip_or_fail(f"no page in {page}: `make web` builds it")
     if shutil.which("chromium") is None:
-        skip_or_fail("chromium is not installed (scripts/install-deps.sh --tests)")
+        print("chromium is not installed (scripts/install-deps.sh --tests installs it)")
+        sys.exit(1)
     server = devtools.Server(page)
     failed = 0
     try:
