@@ -45,11 +45,12 @@ test-asan: deps-tests
 	ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(ASAN_BUILD) -j $(JOBS) --output-on-failure -LE 'xvfb|web'
 
-bench: deps-tests
+bench: deps-tests web
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DRUNICA_BENCH=ON -DBUILD_TESTING=OFF -DRUNICA_WERROR=ON $(CMAKE_FLAGS)
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	bash bench/run.sh $(BENCH_BUILD)
 	bash bench/tools.sh $(BENCH_BUILD)
+	/usr/bin/python3 -B bench/web_bench.py $(WEB_BUILD)
 
 # The pictures of the README, made by runica-script from docs/shots/*.script, and the web
 # page's by headless Chromium.

@@ -65,8 +65,8 @@ export CFLAGS="-O2"
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 stamp() { echo "$prefix/.built-$1"; }
 built() { [ -f "$(stamp "$1")" ]; }
-log=$dir/web-libs.log
-: > "$log"
+mkdir -p "$dir/logs"
+log=/dev/null
 run() { "$@" >>"$log" 2>&1 || { echo "web-libs: failed: $* (see $log)" >&2; tail -20 "$log" >&2; exit 1; }; }
 
 cmake_lib() {  # NAME SOURCE TARGET [CMAKE OPTIONS...]: builds only TARGET
@@ -89,47 +89,61 @@ c_lib() {  # NAME SOURCE "HEADERS" FILES...
     objs+=("$dir/work/$name/$c.o")
   done
   rm -f "$prefix/lib/lib$name.a"
-  mkdir -p "$prefix/lib" "$prefix/include"
   run emar rcs "$prefix/lib/lib$name.a" "${objs[@]}"
   for c in $headers; do cp "$source/$c" "$prefix/include/"; done
 }
 
-if ! built zlib; then
-  echo "web-libs: zlib"
+zlib() {
   # (zlib's CMakeLists.txt renames zconf.h inside the source folder, and wants a Windows
   # resource the Debian source leaves out.)
-  CFLAGS="$CFLAGS -DHAVE_UNISTD_H -DHAVE_STDARG_H" c_lib z "$(src zlib)" "zlib.h zconf.h" adler32 compress crc32 deflate gzclose gzlib gzread gzwrite \
-    infback inffast inflate inftrees trees uncompr zutil
-  touch "$(stamp zlib)"
-fi
-if ! built libpng; then
-  echo "web-libs: libpng"
+  CFLAGS="$CFLAGS -DHAVE_UNISTD_H -DHAVE_STDARG_H" c_lib z "$(src zlib)" "zlib.h zconf.h" adler32 compress crc32 \
+    deflate gzclose gzlib gzread gzwrite infback inffast inflate inftrees trees uncompr zutil
+}
+libpng() {
+  local p
   p=$(src libpng1.6)
   cmake_lib libpng "$p" png_static -DPNG_SHARED=OFF -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
     -DZLIB_LIBRARY="$prefix/lib/libz.a" -DZLIB_INCLUDE_DIR="$prefix/include" -DM_LIBRARY=
   cp "$dir/work/libpng/libpng16.a" "$prefix/lib/libpng.a"
   cp "$p/png.h" "$p/pngconf.h" "$dir/work/libpng/pnglibconf.h" "$prefix/include/"
-  touch "$(stamp libpng)"
-fi
-if ! built libjpeg; then
-  echo "web-libs: libjpeg-turbo"
+}
+libjpeg() {
   # (CMake's type-size check reads the sizes out of the compiled test, which fails on a
   # .wasm: they are wasm32's, given.)
+  local j
   j=$(src libjpeg-turbo)
   cmake_lib libjpeg "$j" jpeg-static -DENABLE_SHARED=OFF -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF \
     -DWITH_JAVA=OFF -DHAVE_SIZE_T=TRUE -DSIZE_T=4 -DHAVE_UNSIGNED_LONG=TRUE -DUNSIGNED_LONG=4
   cp "$dir/work/libjpeg/libjpeg.a" "$prefix/lib/"
   cp "$j/jpeglib.h" "$j/jerror.h" "$j/jmorecfg.h" "$dir/work/libjpeg/jconfig.h" "$prefix/include/"
-  touch "$(stamp libjpeg)"
-fi
-if ! built giflib; then
-  echo "web-libs: giflib"
+}
+giflib() {
   c_lib gif "$(src giflib)" gif_lib.h dgif_lib egif_lib gifalloc gif_err gif_font gif_hash openbsd-reallocarray
-  touch "$(stamp giflib)"
-fi
-if ! built imagequant; then
-  echo "web-libs: libimagequant"
+}
+imagequant() {
   CFLAGS="$CFLAGS -std=c99 -DNDEBUG" c_lib imagequant "$(src libimagequant)" libimagequant.h \
     libimagequant blur kmeans mediancut mempool nearest pam
-  touch "$(stamp imagequant)"
-fi
+}
+
+# One library, logged to logs/NAME.log, and marked built.
+build() {
+  built "$1" && return 0
+  echo "web-libs: $1"
+  log=$dir/logs/$1.log
+  : > "$log"
+  "$1"
+  touch "$(stamp "$1")"
+}
+
+mkdir -p "$prefix/lib" "$prefix/include"
+# zlib first, which libpng needs; the others side by side, since their configure steps
+# run on one core each.
+build zlib
+pids=()
+for lib in libpng libjpeg giflib imagequant; do
+  build "$lib" &
+  pids+=($!)
+done
+failed=0
+for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
+exit $failed

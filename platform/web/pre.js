@@ -67,8 +67,11 @@ Module.runica = (function () {
       });
     },
     wake: function () { if (waking) waking(); },
+    // When the first frame was drawn, in ms since the page's navigation (for make bench).
+    firstFrameAt: 0,
     putPixels: function (rgba, x, y, w, h) {
       if (!context2d) context2d = Module.canvas.getContext('2d');
+      if (!Module.runica.firstFrameAt) Module.runica.firstFrameAt = performance.now();
       context2d.putImageData(new ImageData(new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length), w, h), x, y);
     },
     // The speaker: a square wave, once the page has had a click or a key (unlockAudio).
