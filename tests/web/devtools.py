@@ -6,6 +6,7 @@ import base64
 import json
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -45,7 +46,7 @@ class Browser:
         chromium = shutil.which("chromium")
         if chromium is None:
             raise PageError("chromium is not on PATH")
-        self.profile = tempfile.TemporaryDirectory(prefix="runica-web-")
+        self.profile = tempfile.TemporaryDirectory(prefix="runica-web-", ignore_cleanup_errors=True)
         self.downloads = os.path.join(self.profile.name, "downloads")
         os.mkdir(self.downloads)
         command = [chromium, "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
@@ -55,7 +56,9 @@ class Browser:
                    "--autoplay-policy=no-user-gesture-required", "about:blank"]
         if os.geteuid() == 0:
             command.insert(1, "--no-sandbox")
-        self.process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # A session of its own, so that closing ends its helper processes with it.
+        self.process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                        start_new_session=True)
         port_file = os.path.join(self.profile.name, "profile", "DevToolsActivePort")
         deadline = time.monotonic() + 20
         while not os.path.exists(port_file) or os.path.getsize(port_file) == 0:
@@ -83,12 +86,22 @@ class Browser:
     def close(self):
         if getattr(self, "socket", None) is not None:
             self.socket.close()
-        self.process.terminate()
-        try:
-            self.process.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-        self.profile.cleanup()
+        for sig in (signal.SIGTERM, signal.SIGKILL):
+            try:
+                os.killpg(self.process.pid, sig)
+            except ProcessLookupError:
+                break
+            try:
+                self.process.wait(timeout=10)
+                break
+            except subprocess.TimeoutExpired:
+                pass
+        # A helper process may still be writing the profile as it ends.
+        for _ in range(20):
+            shutil.rmtree(self.profile.name, ignore_errors=True)
+            if not os.path.exists(self.profile.name):
+                break
+            time.sleep(0.1)
 
     def _take(self, message):
         if message.get("method") == "Runtime.consoleAPICalled":
