@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: MIT
 // platform/web/main.cpp — Runica on a web page: the font grabber on the page's canvas,
-// drive C: in the browser's storage (the page mounts it at /C before main runs).
+// drive C: in the browser's storage (the page mounts it at /C before main runs), and the
+// entries the page's panel calls.
 #include <emscripten.h>
 #include <unistd.h>
 
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "app/runica5.h"
+#include "app/saved_font.h"
 #include "platform/core/dos_files.h"
 #include "platform/core/machine.h"
 #include "platform/web/page_calls.h"
@@ -17,13 +21,37 @@ namespace {
 // Where drive C: lies in the page's file system; pre.js mounts the browser's storage there.
 constexpr char kDrive[] = "/C";
 
-WebHost::Host* host = nullptr;
+WebHost::Host host;
+// The font the next run starts with, once the page has asked for one.
+std::optional<Runica5::SavedFont> nextFont;
+bool running = false;
 
 }  // namespace
 
-// For the page's leave-page question: glyphs stored since the last SAVE. It never waits,
-// so the page may call it while the program's loop is suspended.
-extern "C" EMSCRIPTEN_KEEPALIVE int runica_glyphs_unsaved() { return Runica5::GlyphsUnsaved ? 1 : 0; }
+// The entries of the page. None of them waits, so the page may call them directly while
+// the program's loop is suspended.
+extern "C" {
+
+// Glyphs stored since the last SAVE: the leave-page question asks while they are.
+EMSCRIPTEN_KEEPALIVE int runica_glyphs_unsaved() { return Runica5::GlyphsUnsaved ? 1 : 0; }
+
+// Starts Runica again with the font at `path` (a path of the page's file system), saved at
+// box size `size` ("WxH"), as `runica --font FILE --size WxH` does. "" when it will; else
+// the one line saying why not, and the run goes on.
+EMSCRIPTEN_KEEPALIVE const char* runica_go_on_with_font(const char* path, const char* size) {
+  static std::string error;
+  error.clear();
+  Runica5::SavedFont font;
+  if (!running) {
+    error = "Runica has ended: reload the page to start it again";
+  } else if (Runica5::ReadSavedFont(path, size, font, error)) {
+    nextFont = std::move(font);
+    host.EndRun();
+  }
+  return error.c_str();
+}
+
+}  // extern "C"
 
 int main() {
   Platform::Dos::SetHostRoot(kDrive);
@@ -31,10 +59,19 @@ int main() {
     WebHost::PageCalls::Ended(1, "runica: drive C: is missing");
     return 1;
   }
-  static WebHost::Host theHost;
-  host = &theHost;
-  host->Open();
-  const Platform::RunResult result = Platform::RunProgram(*host, Platform::Config{}, Runica5::Main);
-  WebHost::PageCalls::Ended(result.exitCode, result.runtimeError ? result.errorMessage : std::string());
-  return result.exitCode;
+  host.Open();
+  running = true;
+  std::function<void()> program = Runica5::Main;
+  for (;;) {
+    const Platform::RunResult result = Platform::RunProgram(host, Platform::Config{}, program);
+    if (host.TakeEndedRun() && nextFont) {
+      // The page asked for another start: the program again, from the font.
+      program = [font = *nextFont] { Runica5::MainWithFont(font); };
+      nextFont.reset();
+      continue;
+    }
+    running = false;
+    WebHost::PageCalls::Ended(result.exitCode, result.runtimeError ? result.errorMessage : std::string());
+    return result.exitCode;
+  }
 }

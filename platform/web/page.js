@@ -44,6 +44,10 @@
         e.preventDefault();
         download(name, FS.readFile(drive + '/' + name));
       });
+      var goOn = document.createElement('button');
+      goOn.textContent = 'go on';
+      goOn.title = 'Start Runica again with this font\'s glyphs in the store';
+      goOn.addEventListener('click', function () { goOnWithFont(name); });
       var remove = document.createElement('button');
       remove.textContent = 'delete';
       remove.addEventListener('click', function () {
@@ -51,9 +55,31 @@
         FS.unlink(drive + '/' + name);
         listFiles();
       });
-      item.append(label, link, remove);
+      item.append(label, link, goOn, remove);
       fileList.append(item);
     });
+  }
+
+  // Calls an entry of the program that takes strings and returns one; directly, never
+  // through ccall, which under Asyncify would return a Promise while the program waits.
+  function callWithStrings(entry, strings) {
+    var pointers = strings.map(function (text) { return Module.allocateUTF8(text); });
+    try {
+      return Module.UTF8ToString(entry.apply(null, pointers));
+    } finally {
+      pointers.forEach(function (p) { Module._free(p); });
+    }
+  }
+
+  // Runica starts again with a saved font, as `runica --font FILE --size WxH` does; its
+  // box size is asked (SAVE does not store it).
+  function goOnWithFont(name) {
+    var size = prompt('The box size ' + name + ' was saved at (WxH, as the corner showed at SAVE):', '10x10');
+    if (size === null) return;
+    if (Module._runica_glyphs_unsaved() && !confirm('Glyphs stored since the last SAVE will be lost. Go on with ' + name + ' anyway?')) return;
+    var error = callWithStrings(Module._runica_go_on_with_font, [drive + '/' + name, size.trim()]);
+    if (error) alert(error);
+    canvas.focus();
   }
 
   function download(name, bytes) {

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "platform/core/keyboard.h"
+#include "platform/core/runtime.h"
 #include "platform/screen/screen_image.h"
 #include "platform/web/page_calls.h"
 
@@ -27,6 +28,17 @@ void Host::Open() {
   if (!Platform::ScreenImage::LoadTextFont()) {
     std::fprintf(stderr, "runica: cannot read the text font %s; text screens show no characters\n", RUNICA_TEXT_FONT);
   }
+}
+
+void Host::EndRun() {
+  endRun_ = true;
+  PageCalls::Wake();
+}
+
+bool Host::TakeEndedRun() {
+  const bool ended = endedRun_;
+  endedRun_ = false;
+  return ended;
 }
 
 void Host::MousePolled() { Poll(); }
@@ -83,6 +95,11 @@ void Host::Wait(int ms) {
   if (ms == 0) return;
   // Whatever woke the wait is taken on the next poll.
   PageCalls::WaitForInput(ms);
+  if (endRun_) {
+    endRun_ = false;
+    endedRun_ = true;
+    Platform::Runtime::Halt(255);
+  }
 }
 
 }  // namespace WebHost

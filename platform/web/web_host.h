@@ -20,6 +20,12 @@ class Host final : public Platform::Host {
 
   // Takes the page's canvas and its events, and reads the text font.
   void Open();
+  // Ends the run at the program's next wait (as Ctrl+Break does, but at once, whatever it
+  // is doing then), for the page to start it again; the page may ask it while the program
+  // is suspended.
+  void EndRun();
+  // The run was ended by EndRun; clears it.
+  bool TakeEndedRun();
 
   void MousePolled() override;
   void KeyboardEmpty() override;
@@ -41,6 +47,8 @@ class Host final : public Platform::Host {
   Canvas canvas_;
   PageInput input_{canvas_};
   int quietPolls_ = 0;
+  bool endRun_ = false;
+  bool endedRun_ = false;
 };
 
 }  // namespace WebHost

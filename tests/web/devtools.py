@@ -122,6 +122,20 @@ class Browser:
                 return message.get("result", {})
             self._take(message)
 
+    def send(self, method, **params):
+        """Sends a command without waiting for its answer (one a dialog holds up)."""
+        self.next_id += 1
+        self.socket.send(json.dumps({"id": self.next_id, "method": method, "params": params}))
+
+    def wait_event(self, method, seconds=10):
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            for i, event in enumerate(self.events):
+                if event["method"] == method:
+                    return self.events.pop(i)["params"]
+            self.pump(0.05)
+        raise PageError(f"no {method} within {seconds} s")
+
     def evaluate(self, expression, awaited=False):
         result = self.call("Runtime.evaluate", expression=expression, returnByValue=True, awaitPromise=awaited)
         if "exceptionDetails" in result:

@@ -2,7 +2,8 @@
 # tests/web/page_test.py PAGE_DIR SCRIPT DEMO — Runica's web page in headless Chromium, as a
 # user drives it: the menu bar it shows equals runica-script's shot of the same state scaled
 # up, and a whole first font made with real pointer and key events is, downloaded, the file
-# runica-script writes for the same steps, and still on drive C: after a reload.
+# runica-script writes for the same steps, and still on drive C: after a reload, where the
+# Files panel goes on with it.
 # Exit 77 (skipped) where the page is not built, unless CI is set; Chromium is on the test
 # install list, so without it the test fails.
 import io
@@ -49,7 +50,8 @@ def test_menu_bar_is_the_scripts_shot_scaled(browser, server, script_exe, demo):
     start(browser, server)
     # A canvas of 1600x1200 device pixels in integer scaling (Alt+F11) shows each screen
     # pixel as an exact block of 5x6: the shot scaled by nearest neighbour.
-    browser.evaluate("document.getElementById('canvas').style.width = '1600px';"
+    browser.evaluate("document.getElementById('canvas').style.flex = 'none';"
+                     " document.getElementById('canvas').style.width = '1600px';"
                      " window.dispatchEvent(new Event('resize'))")
     settle(browser)
     browser.key("F11", modifiers=ALT)
@@ -72,6 +74,18 @@ def box_over(letter):
     return 20 * (k % 16) + 4, 60 + 20 * (k // 16) + 4
 
 
+def save(b, name):
+    """LETTERS, SAVE, the name, Enter; until drive C: has been written to IndexedDB."""
+    b.click(160, 3); settle(b)
+    b.click(160, 3); settle(b)
+    b.click(160, 25); settle(b, 0.5)
+    b.type(name); settle(b)
+    b.evaluate("document.body.dataset.driveSaved = ''")
+    b.key("Enter")
+    b.wait_for("document.body.dataset.driveSaved", what="drive C: to be written to IndexedDB")
+    settle(b, 2)
+
+
 def test_first_font_is_the_scripts_and_outlives_a_reload(browser, server, script_exe, demo):
     start(browser, server)
     b = browser
@@ -88,15 +102,14 @@ def test_first_font_is_the_scripts_and_outlives_a_reload(browser, server, script
         b.key(letter); settle(b, 0.5)
         b.key("Y"); settle(b, 2.2)   # the beep and the pause of 1.5 s
     assert b.evaluate("Module._runica_glyphs_unsaved()") == 1, "three stored glyphs do not count as unsaved"
-    # LETTERS, SAVE, the name, Enter; RETURN.
-    b.click(160, 3); settle(b)
-    b.click(160, 3); settle(b)
-    b.click(160, 25); settle(b, 0.5)
-    b.type("MYFONT"); settle(b)
-    b.evaluate("document.body.dataset.driveSaved = ''")
-    b.key("Enter")
-    b.wait_for("document.body.dataset.driveSaved", what="drive C: to be written to IndexedDB")
-    settle(b, 2)
+    # Leaving the page now asks; staying keeps the run.
+    b.send("Page.reload")
+    dialog = b.wait_event("Page.javascriptDialogOpening")
+    assert dialog["type"] == "beforeunload", f"leaving asks with a {dialog['type']} dialog"
+    b.call("Page.handleJavaScriptDialog", accept=False)
+    settle(b)
+    assert b.evaluate("Module._runica_glyphs_unsaved()") == 1, "staying on the page lost the run"
+    save(b, "MYFONT")
     assert b.evaluate("Module._runica_glyphs_unsaved()") == 0, "SAVE leaves the glyphs unsaved"
 
     steps = ["move 20 3", "click", "click", "move 20 13", "click", "key enter", "key down", "key down",
@@ -123,6 +136,15 @@ def test_first_font_is_the_scripts_and_outlives_a_reload(browser, server, script
     b.wait_for("[...document.querySelectorAll('#file-list .name')].some(e => e.textContent === 'MYFONT')",
                what="MYFONT listed after the reload")
     assert b.drive_file("MYFONT") == want, "after the reload drive C: holds another MYFONT"
+
+    # Go on with it (its box size asked, 10x10): Runica starts again with its glyphs, and a
+    # SAVE of them under another name writes the same bytes.
+    b.evaluate("window.prompt = () => '10x10'; window.confirm = () => true;"
+               " document.querySelector(\"#file-list li:has(.name[data-name='MYFONT']) button\").click()")
+    settle(b, 1)
+    assert b.evaluate("Module._runica_glyphs_unsaved()") == 0, "a font gone on with counts as unsaved"
+    save(b, "AGAIN")
+    assert b.drive_file("AGAIN") == want, "the font gone on with saves as other bytes"
 
 
 TESTS = [test_menu_bar_is_the_scripts_shot_scaled, test_first_font_is_the_scripts_and_outlives_a_reload]
