@@ -147,7 +147,17 @@ def test_first_font_is_the_scripts_and_outlives_a_reload(browser, server, script
     assert b.drive_file("AGAIN") == want, "the font gone on with saves as other bytes"
 
 
-TESTS = [test_menu_bar_is_the_scripts_shot_scaled, test_first_font_is_the_scripts_and_outlives_a_reload]
+def test_without_webassembly_the_page_says_so_in_one_sentence(browser, server, script_exe, demo):
+    # A browser without WebAssembly, as the page finds it.
+    browser.call("Page.addScriptToEvaluateOnNewDocument", source="delete window.WebAssembly;")
+    browser.call("Page.navigate", url=server.url + "/runica.html")
+    text = browser.wait_for("!document.getElementById('message').hidden && document.getElementById('message').textContent",
+                            what="the page's message")
+    assert text == "Runica cannot start: this browser does not run WebAssembly.", f"the page says {text!r}"
+
+
+TESTS = [test_menu_bar_is_the_scripts_shot_scaled, test_first_font_is_the_scripts_and_outlives_a_reload,
+         test_without_webassembly_the_page_says_so_in_one_sentence]
 
 
 def main():
