@@ -88,6 +88,8 @@ Module.runica = (function () {
       oscillator.start();
       audio = { context: context, oscillator: oscillator, gain: gain };
     },
+    // 'running' once the page has had its click; 'silent' before.
+    audioState: function () { return audio ? audio.context.state : 'silent'; },
     tone: function (hz) {
       if (!audio) return;
       var now = audio.context.currentTime;

@@ -97,10 +97,16 @@ def test_first_font_is_the_scripts_and_outlives_a_reload(browser, server, script
     b.key("Enter"); settle(b, 0.5)
     b.key("Enter"); settle(b, 0.8)
     b.click(300, 3); settle(b, 0.5)
+    # The speaker's tones, as the host asks the page for them.
+    b.evaluate("window.tones = []; const tone = Module.runica.tone;"
+               " Module.runica.tone = hz => { window.tones.push(hz); tone(hz); }")
     for letter in "ABC":
         b.move(*box_over(letter)); settle(b)
         b.key(letter); settle(b, 0.5)
         b.key("Y"); settle(b, 2.2)   # the beep and the pause of 1.5 s
+    tones = b.evaluate("window.tones")
+    assert tones == [200, 0] * 3, f"three stored letters sound {tones}, not three beeps of 200 Hz"
+    assert b.evaluate("Module.runica.audioState()") == "running", "Web Audio is not running after the clicks"
     assert b.evaluate("Module._runica_glyphs_unsaved()") == 1, "three stored glyphs do not count as unsaved"
     # Leaving the page now asks; staying keeps the run.
     b.send("Page.reload")
