@@ -2,8 +2,8 @@
 # SPDX-License-Identifier: MIT
 # bench/web_bench.py PAGE_DIR — the web page's figures for `make bench`, in headless
 # Chromium: the main thread's busy time (the DevTools protocol's TaskDuration) over 10 s idle
-# in the capture loop with SAMPLE.CEL loaded, beside the same for an empty page of the same
-# server; the time from navigation to the first frame drawn on the canvas; the .wasm size.
+# in the capture loop with SAMPLE.CEL loaded and at the browser's drive prompt, beside the
+# same for an empty page of the same server; the time from navigation to the first frame drawn on the canvas; the .wasm size.
 import os
 import sys
 import tempfile
@@ -53,6 +53,12 @@ def main():
             b.pump(0.6)
         b.pump(1)
         capture = busy_ms(b, IDLE_SECONDS)
+        # SCREEN, LOAD CEL: the browser's drive prompt, its cursor blinking.
+        for step in [lambda: b.click(20, 3), lambda: b.click(20, 3), lambda: b.click(20, 13)]:
+            step()
+            b.pump(0.6)
+        b.pump(1)
+        prompt = busy_ms(b, IDLE_SECONDS)
         b.call("Page.navigate", url=blank.url + "/empty.html")
         b.pump(1)
         idle_empty = busy_ms(b, IDLE_SECONDS)
@@ -62,7 +68,8 @@ def main():
         blank.close()
     wasm = os.path.getsize(os.path.join(page, "runica.wasm"))
     print(f"Main-thread busy time over {IDLE_SECONDS} s idle: capture loop {capture:.1f} ms"
-          f" ({capture / IDLE_SECONDS / 10:.3f}% of the thread), an empty page {idle_empty:.1f} ms")
+          f" ({capture / IDLE_SECONDS / 10:.3f}% of the thread), the drive prompt with its blinking cursor"
+          f" {prompt:.1f} ms, an empty page {idle_empty:.1f} ms")
     print("Navigation to the first frame on the canvas: " + ", ".join(f"{s:.0f} ms" for s in sorted(starts)))
     print(f"runica.wasm: {wasm} bytes ({wasm / 1024:.0f} KiB); runica.data: "
           f"{os.path.getsize(os.path.join(page, 'runica.data'))} bytes")
