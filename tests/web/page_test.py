@@ -104,6 +104,13 @@ def test_first_font_is_the_scripts_and_outlives_a_reload(browser, server, script
         b.move(*box_over(letter)); settle(b)
         b.key(letter); settle(b, 0.5)
         b.key("Y"); settle(b, 2.2)   # the beep and the pause of 1.5 s
+    # A move of the box draws only what changed: its old and new outline and the readout,
+    # a small part of the canvas, in a frame or two.
+    b.evaluate("window.drawn = []; const put = Module.runica.putPixels;"
+               " Module.runica.putPixels = (p, x, y, w, h) => { window.drawn.push(w * h); put(p, x, y, w, h); }")
+    b.move(*box_over("D")); settle(b, 0.5)
+    drawn, canvas = b.evaluate("[window.drawn, canvas.width * canvas.height]")
+    assert drawn and sum(drawn) < canvas // 10, f"a move of the box drew {sum(drawn)} of {canvas} canvas pixels"
     tones = b.evaluate("window.tones")
     assert tones == [200, 0] * 3, f"three stored letters sound {tones}, not three beeps of 200 Hz"
     assert b.evaluate("Module.runica.audioState()") == "running", "Web Audio is not running after the clicks"
