@@ -108,6 +108,37 @@
     });
   });
 
+  // A picture decoded by runica-convert's own decoders in a Worker of its own (never by
+  // the browser's, which give RGBA and lose a paletted picture's indices), ended past the
+  // decoding child's time limit: a Promise of {kind, bytes} as decode_worker.cpp gives
+  // them, the frame the conversion goes on with, or the reason for the converter's line.
+  var kDecodeSeconds = 10;
+  function decodePicture(name, bytes, fit) {
+    return new Promise(function (resolve) {
+      var worker = new Worker('decode_worker.js');
+      var timer = setTimeout(function () {
+        worker.terminate();
+        resolve({ kind: 'E', reason: 'damaged: decoding it did not end within ' + kDecodeSeconds + ' s' });
+      }, kDecodeSeconds * 1000);
+      function done(answer) {
+        clearTimeout(timer);
+        worker.terminate();
+        resolve(answer);
+      }
+      worker.onmessage = function (e) {
+        var answer = { kind: e.data.kind, bytes: new Uint8Array(e.data.bytes) };
+        if (answer.kind !== 'K') answer.reason = new TextDecoder().decode(answer.bytes);
+        done(answer);
+      };
+      worker.onerror = function (e) {
+        e.preventDefault();
+        done({ kind: 'E', reason: 'damaged: the decoder failed on it (' + (e.message || 'the Worker ended') + ')' });
+      };
+      var copy = bytes.slice().buffer;
+      worker.postMessage({ name: name, bytes: copy, fit: fit }, [copy]);
+    });
+  }
+
   // The page asks the browser to keep its storage, so saved fonts are not evicted; a
   // refusal is only noted (headless browsers refuse).
   if (navigator.storage && navigator.storage.persist) {
@@ -135,6 +166,7 @@
   window.Module = {
     canvas: canvas,
     page: {
+      decodePicture: decodePicture,
       cannotStart: function () {
         say('Runica cannot start: this browser refuses the page its storage (IndexedDB), where drive C: is kept.');
       },

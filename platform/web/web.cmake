@@ -24,8 +24,17 @@ runica_layer(runica_web_host SOURCES platform/web/web_host.cpp platform/web/canv
   platform/web/page_input.cpp platform/web/page_calls.cpp
   LINKS runica_screen runica_core)
 
+# The page's picture decoder, which runs in a Web Worker: runica-convert's decoders and
+# fitting, the Worker standing in for the decoding child (platform/web/decode_worker.cpp).
+runica_layer(runica_web_pictures SOURCES
+  convert/convert_files.cpp convert/pictures/picture_import.cpp convert/pictures/picture_decode.cpp
+  convert/pictures/png_decoder.cpp convert/pictures/jpeg_decoder.cpp convert/pictures/gif_decoder.cpp
+  convert/pictures/bmp_decoder.cpp convert/pictures/pcx_decoder.cpp convert/pictures/tga_decoder.cpp
+  convert/pictures/picture_fit.cpp convert/pictures/colour_mapping.cpp convert/pictures/cel_file.cpp
+  LINKS runica_core PkgConfig::IMAGEQUANT PkgConfig::PICTURE_LIBS GIF::GIF)
+
 # runica_page(TARGET FOLDER [LINK OPTIONS...]): the page in FOLDER.
-set(RUNICA_PAGE_FILES runica.html page.js page.css)
+set(RUNICA_PAGE_FILES runica.html page.js page.css decode_worker.js)
 function(runica_page target folder)
   add_executable(${target} platform/web/main.cpp)
   target_link_libraries(${target} PRIVATE runica_app runica_web_host runica_warnings)
@@ -53,6 +62,14 @@ function(runica_page target folder)
   endforeach()
   add_custom_command(OUTPUT ${copies} COMMAND ${CMAKE_COMMAND} -E copy ${sources} ${folder} DEPENDS ${sources})
   add_custom_target(${target}-page ALL DEPENDS ${copies})
+  # Its decoder, unthreaded, held to the 1 GiB the decoding child may take.
+  add_executable(${target}-decode platform/web/decode_worker.cpp)
+  target_link_libraries(${target}-decode PRIVATE runica_web_pictures runica_warnings)
+  set_target_properties(${target}-decode PROPERTIES OUTPUT_NAME runica-decode SUFFIX .js
+    RUNTIME_OUTPUT_DIRECTORY ${folder})
+  target_link_options(${target}-decode PRIVATE -sENVIRONMENT=worker -sALLOW_MEMORY_GROWTH=1
+    -sMAXIMUM_MEMORY=1073741824 -sFORCE_FILESYSTEM=1 -sEXPORTED_RUNTIME_METHODS=FS,allocateUTF8
+    -sEXPORTED_FUNCTIONS=_runica_decode,_runica_decode_size,_malloc,_free ${ARGN})
 endfunction()
 runica_page(runica-web ${PROJECT_BINARY_DIR})
 runica_page(runica-web-checked ${PROJECT_BINARY_DIR}/checked -sASSERTIONS=1)

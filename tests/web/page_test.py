@@ -1,12 +1,14 @@
 # SPDX-License-Identifier: MIT
-# tests/web/page_test.py PAGE_DIR SCRIPT DEMO — Runica's web page in headless Chromium, as a
+# tests/web/page_test.py PAGE_DIR SCRIPT CONVERT DEMO — Runica's web page in headless Chromium, as a
 # user drives it: the menu bar it shows equals runica-script's shot of the same state scaled
 # up, and a whole first font made with real pointer and key events is, downloaded, the file
 # runica-script writes for the same steps, and still on drive C: after a reload, where the
 # Files panel goes on with it.
 # Exit 77 (skipped) where the page is not built, unless CI is set; Chromium is on the test
 # install list, so without it the test fails.
+import base64
 import io
+import json
 import os
 import shutil
 import subprocess
@@ -19,6 +21,13 @@ from PIL import Image
 import devtools
 
 ALT = 1
+
+
+class Tools:
+    """The native programs the page is compared with, and the demo folder."""
+
+    def __init__(self, script, convert, demo):
+        self.script, self.convert, self.demo = script, convert, demo
 
 
 def skip_or_fail(reason):
@@ -46,7 +55,7 @@ def settle(browser, seconds=0.3):
     browser.pump(seconds)
 
 
-def test_menu_bar_is_the_scripts_shot_scaled(browser, server, script_exe, demo):
+def test_menu_bar_is_the_scripts_shot_scaled(browser, server, tools):
     start(browser, server)
     # A canvas of 1600x1200 device pixels in integer scaling (Alt+F11) shows each screen
     # pixel as an exact block of 5x6: the shot scaled by nearest neighbour.
@@ -58,7 +67,7 @@ def test_menu_bar_is_the_scripts_shot_scaled(browser, server, script_exe, demo):
     browser.click(20, 3)
     settle(browser, 0.8)
     shown = Image.open(io.BytesIO(browser.canvas_png())).convert("RGB")
-    folder, _ = script_run(script_exe, demo, ["move 20 3", "click", "idle 2", "shot bar"])
+    folder, _ = script_run(tools.script, tools.demo, ["move 20 3", "click", "idle 2", "shot bar"])
     try:
         want = Image.open(os.path.join(folder, "bar.png")).convert("RGB").resize((1600, 1200), Image.NEAREST)
     finally:
@@ -86,7 +95,7 @@ def save(b, name):
     settle(b, 2)
 
 
-def test_first_font_is_the_scripts_and_outlives_a_reload(browser, server, script_exe, demo):
+def test_first_font_is_the_scripts_and_outlives_a_reload(browser, server, tools):
     start(browser, server)
     b = browser
     # SCREEN, LOAD CEL; in the browser Enter for the current folder (drive C:'s root, which
@@ -131,7 +140,7 @@ def test_first_font_is_the_scripts_and_outlives_a_reload(browser, server, script
         x, y = box_over(letter)
         steps += [f"move {x} {y}", "idle 2", f"key {letter}", "key Y"]
     steps += ["move 160 3", "click", "click", "move 160 25", "click", "type MYFONT", "key enter", "idle 2"]
-    folder, _ = script_run(script_exe, demo, steps)
+    folder, _ = script_run(tools.script, tools.demo, steps)
     try:
         with open(os.path.join(folder, "MYFONT"), "rb") as f:
             want = f.read()
@@ -160,7 +169,7 @@ def test_first_font_is_the_scripts_and_outlives_a_reload(browser, server, script
     assert b.drive_file("AGAIN") == want, "the font gone on with saves as other bytes"
 
 
-def test_without_webassembly_the_page_says_so_in_one_sentence(browser, server, script_exe, demo):
+def test_without_webassembly_the_page_says_so_in_one_sentence(browser, server, tools):
     # A browser without WebAssembly, as the page finds it.
     browser.call("Page.addScriptToEvaluateOnNewDocument", source="delete window.WebAssembly;")
     browser.call("Page.navigate", url=server.url + "/runica.html")
@@ -169,19 +178,72 @@ def test_without_webassembly_the_page_says_so_in_one_sentence(browser, server, s
     assert text == "Runica cannot start: this browser does not run WebAssembly.", f"the page says {text!r}"
 
 
+def decoded(browser, name, data, fit=0):
+    """The page's Worker decoding `data` as the picture `name`: (kind, bytes or reason)."""
+    answer = browser.evaluate(
+        f"(async () => {{ const b = Uint8Array.from(atob({json.dumps(base64.b64encode(data).decode())}),"
+        f" c => c.charCodeAt(0)); const a = await Module.page.decodePicture({json.dumps(name)}, b, {fit});"
+        " let s = ''; for (let i = 0; i < a.bytes.length; i += 8192)"
+        " s += String.fromCharCode.apply(null, a.bytes.subarray(i, i + 8192));"
+        " return [a.kind, a.reason || btoa(s)]; })()", awaited=True)
+    return answer[0], answer[1] if answer[0] != "K" else base64.b64decode(answer[1])
+
+
+def test_pictures_decode_in_a_worker_as_runica_convert_decodes_them(browser, server, tools):
+    start(browser, server)
+    work = tempfile.mkdtemp(prefix="runica-web-pictures-")
+    try:
+        # A paletted GIF keeps its indices: the Worker's frame is the CEL's pixels.
+        gif = Image.new("P", (320, 200))
+        gif.putpalette([v for i in range(16) for v in (i * 16, 255 - i * 16, (i * 40) % 256)])
+        for y in range(200):
+            for x in range(320):
+                gif.putpixel((x, y), (x // 20 + y // 25) % 16)
+        gif.save(os.path.join(work, "letters.gif"))
+        run = subprocess.run([tools.convert, "picture", "letters.gif", "LETTERS.CEL"], cwd=work, capture_output=True,
+                             text=True, timeout=30)
+        assert run.returncode == 0, run.stderr
+        with open(os.path.join(work, "LETTERS.CEL"), "rb") as f:
+            cel = f.read()
+        with open(os.path.join(work, "letters.gif"), "rb") as f:
+            kind, frame = decoded(browser, "letters.gif", f.read())
+        assert kind == "K", f"the GIF gave {kind}: {frame}"
+        assert frame[12] == 1 and frame[13 + 768:] == cel[800:], "the GIF's frame differs from runica-convert's CEL"
+
+        # A damaged PNG gives the converter's one line.
+        png = io.BytesIO()
+        Image.new("RGB", (64, 64), (200, 10, 10)).save(png, "PNG")
+        data = bytearray(png.getvalue())
+        at = data.index(b"IDAT") + 8
+        data[at:at + 16] = b"\xff" * 16
+        with open(os.path.join(work, "broken.png"), "wb") as f:
+            f.write(data)
+        run = subprocess.run([tools.convert, "picture", "broken.png", "BROKEN.CEL"], cwd=work, capture_output=True,
+                             text=True, timeout=30)
+        assert run.returncode == 2 and not os.path.exists(os.path.join(work, "BROKEN.CEL"))
+        kind, reason = decoded(browser, "broken.png", bytes(data))
+        assert kind == "E", f"the damaged PNG gave {kind}"
+        assert "runica-convert: broken.png: " + reason == run.stderr.strip(), \
+            f"the page's line {reason!r} is not the converter's {run.stderr.strip()!r}"
+    finally:
+        shutil.rmtree(work)
+
+
 TESTS = [test_menu_bar_is_the_scripts_shot_scaled, test_first_font_is_the_scripts_and_outlives_a_reload,
-         test_without_webassembly_the_page_says_so_in_one_sentence]
+         test_without_webassembly_the_page_says_so_in_one_sentence,
+         test_pictures_decode_in_a_worker_as_runica_convert_decodes_them]
 
 
 def main():
-    if len(sys.argv) != 4:
-        sys.exit("usage: page_test.py PAGE_DIR SCRIPT DEMO")
-    page, script_exe, demo = sys.argv[1:]
+    if len(sys.argv) != 5:
+        sys.exit("usage: page_test.py PAGE_DIR SCRIPT CONVERT DEMO")
+    page, script_exe, convert_exe, demo = sys.argv[1:]
     if not os.path.exists(os.path.join(page, "runica.html")):
         skip_or_fail(f"no page in {page}: `make web` builds it")
     if shutil.which("chromium") is None:
         print("chromium is not installed (scripts/install-deps.sh --tests installs it)")
         sys.exit(1)
+    tools = Tools(script_exe, convert_exe, demo)
     server = devtools.Server(page)
     failed = 0
     try:
@@ -189,7 +251,7 @@ def main():
             started = time.monotonic()
             browser = devtools.Browser()
             try:
-                test(browser, server, script_exe, demo)
+                test(browser, server, tools)
                 print(f"ok   {test.__name__} ({time.monotonic() - started:.1f} s)")
             except (AssertionError, devtools.PageError) as error:
                 failed += 1
