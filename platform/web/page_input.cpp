@@ -57,6 +57,12 @@ EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void* data) {
              : EM_FALSE;
 }
 
+// A button let go anywhere, also off the canvas: the driver no longer holds it down.
+EM_BOOL OnRelease(int, const EmscriptenMouseEvent* e, void* data) {
+  TheInput(data)->Released(e->button);
+  return EM_FALSE;
+}
+
 EM_BOOL OnResize(int, const EmscriptenUiEvent*, void* data) {
   TheInput(data)->Resized();
   return EM_FALSE;
@@ -69,6 +75,7 @@ void PageInput::Open() {
   emscripten_set_mousemove_callback(Canvas::kSelector, this, EM_TRUE, &OnMouse);
   emscripten_set_mousedown_callback(Canvas::kSelector, this, EM_TRUE, &OnMouse);
   emscripten_set_mouseup_callback(Canvas::kSelector, this, EM_TRUE, &OnMouse);
+  emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, &OnRelease);
   emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, &OnResize);
 }
 
@@ -141,6 +148,13 @@ bool PageInput::Pointer(long targetX, long targetY, int button, bool down, bool 
   }
   Arrived();
   return down || up;
+}
+
+void PageInput::Released(int button) {
+  const int pc = button == 0 ? 0 : (button == 2 ? 1 : -1);
+  if (pc < 0) return;
+  MouseDriver::SetButtonDown(pc, false);
+  Arrived();
 }
 
 void PageInput::Resized() {

@@ -26,6 +26,7 @@ class PageInput {
   // Handlers of the page's events; true when the event was the program's.
   bool Key(const char* key, bool ctrl, bool shift, bool alt, bool meta, bool repeat);
   bool Pointer(long targetX, long targetY, int button, bool down, bool up);
+  void Released(int button);
   void Resized();
 
  private:
