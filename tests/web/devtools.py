@@ -78,7 +78,8 @@ class Browser:
         self.next_id = 0
         self.events = []
         self.console = []
-        self.call("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=1, mobile=False)
+        self.call("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=1,
+                  mobile=False)
         self.call("Page.enable")
         self.call("Runtime.enable")
         self.call("Browser.setDownloadBehavior", behavior="allow", downloadPath=self.downloads, eventsEnabled=True)
@@ -217,7 +218,7 @@ class Browser:
             self.key(c)
 
     def canvas_png(self):
-        """The canvas's pixels as the page shows them (one CSS pixel a canvas pixel)."""
+        """The canvas's pixels as the page shows them (at one device pixel a CSS pixel)."""
         left, top, width, height = self.canvas_box()
         shot = self.call("Page.captureScreenshot", format="png",
                          clip={"x": left, "y": top, "width": width, "height": height, "scale": 1},

@@ -169,6 +169,26 @@ def test_first_font_is_the_scripts_and_outlives_a_reload(browser, server, tools)
     assert b.drive_file("AGAIN") == want, "the font gone on with saves as other bytes"
 
 
+def test_on_a_2x_display_the_canvas_has_its_device_pixels(browser, server, tools):
+    # A display of two device pixels a CSS pixel: the canvas takes twice its box's size in
+    # pixels, and the pointer still finds the menu bar.
+    browser.call("Emulation.setDeviceMetricsOverride", width=1280, height=760, deviceScaleFactor=2, mobile=False)
+    start(browser, server)
+    box = browser.canvas_box()
+    size = browser.evaluate("[canvas.width, canvas.height]")
+    assert size == [round(2 * box[2]), round(2 * box[3])], f"a canvas box of {box[2:]} has {size} pixels"
+    browser.click(20, 3)
+    settle(browser, 0.8)
+    # The bar's face (colour 7 of PALLETTE.COL) across the top, in device pixels.
+    face = browser.evaluate("Array.from(canvas.getContext('2d').getImageData(canvas.width / 2, 2, 1, 1).data)")
+    folder, _ = script_run(tools.script, tools.demo, ["move 20 3", "click", "idle 2", "shot bar"])
+    try:
+        want = Image.open(os.path.join(folder, "bar.png")).convert("RGB").getpixel((160, 0))
+    finally:
+        shutil.rmtree(folder)
+    assert tuple(face[:3]) == want, f"the top of the canvas is {face[:3]}, not the open bar's {want}"
+
+
 def test_without_webassembly_the_page_says_so_in_one_sentence(browser, server, tools):
     # A browser without WebAssembly, as the page finds it.
     browser.call("Page.addScriptToEvaluateOnNewDocument", source="delete window.WebAssembly;")
@@ -230,6 +250,7 @@ def test_pictures_decode_in_a_worker_as_runica_convert_decodes_them(browser, ser
 
 
 TESTS = [test_menu_bar_is_the_scripts_shot_scaled, test_first_font_is_the_scripts_and_outlives_a_reload,
+         test_on_a_2x_display_the_canvas_has_its_device_pixels,
          test_without_webassembly_the_page_says_so_in_one_sentence,
          test_pictures_decode_in_a_worker_as_runica_convert_decodes_them]
 
