@@ -13,31 +13,18 @@
 
 #include "app/capture.h"
 #include "app/runica5.h"
+#include "platform/core/font_sizes.h"
 
 namespace Runica5 {
 namespace {
 
-constexpr int kGlyphs = kLastChar - kFirstChar + 1;   // 62
-constexpr int kSmallest = 2;
-constexpr int kLargest = 31;
+namespace FontSizes = Platform::FontSizes;
+static_assert(kLastChar - kFirstChar + 1 == FontSizes::kGlyphs, "a font file holds one glyph a cell of the store");
 
 bool ParseSide(std::string_view text, int& value) {
   if (text.empty() || text.size() > 2) return false;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return ec == std::errc{} && end == text.data() + text.size() && value >= kSmallest && value <= kLargest;
-}
-
-// The box sizes a file of `bytes` bytes would fit, "10x10, 20x5", or empty.
-std::string FittingSizes(long long bytes) {
-  std::string sizes;
-  for (int w = kSmallest; w <= kLargest; ++w) {
-    for (int h = kSmallest; h <= kLargest; ++h) {
-      if (static_cast<long long>(kGlyphs) * w * h != bytes) continue;
-      if (!sizes.empty()) sizes += ", ";
-      sizes += std::to_string(w) + "x" + std::to_string(h);
-    }
-  }
-  return sizes;
+  return ec == std::errc{} && end == text.data() + text.size() && FontSizes::IsSide(value);
 }
 
 }  // namespace
@@ -63,9 +50,9 @@ bool ReadSavedFont(const std::string& path, std::string_view size, SavedFont& fo
     error = path + ": not a font file (not a regular file)";
     return false;
   }
-  const long long want = static_cast<long long>(kGlyphs) * width * height;
+  const auto want = static_cast<long long>(FontSizes::FileBytes(width, height));
   if (st.st_size != want) {
-    const std::string fits = FittingSizes(st.st_size);
+    const std::string fits = FontSizes::SizesThatFit(static_cast<std::uint64_t>(st.st_size));
     error = path + ": " + std::to_string(st.st_size) + " bytes, but a font saved at " + std::string(size) + " is " +
             std::to_string(want) + " bytes (62 x " + std::to_string(width) + " x " + std::to_string(height) + ")" +
             (fits.empty() ? std::string("; no box size fits it") : "; it fits --size " + fits);
@@ -85,7 +72,8 @@ bool ReadSavedFont(const std::string& path, std::string_view size, SavedFont& fo
 void MainWithFont(const SavedFont& font) {
   StartUp();
   const auto w = static_cast<std::size_t>(font.width), h = static_cast<std::size_t>(font.height);
-  if (w >= kSmallest && w <= kLargest && h >= kSmallest && h <= kLargest && font.bytes.size() == kGlyphs * w * h) {
+  if (FontSizes::IsSide(font.width) && FontSizes::IsSide(font.height) &&
+      font.bytes.size() == FontSizes::FileBytes(font.width, font.height)) {
     // Column by column, each W columns of H bytes, as SAVE writes the store.
     std::size_t k = 0;
     for (int c = kFirstChar; c <= kLastChar; ++c) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/core/dos_files.h"
+#include "platform/core/dos_search.h"
 #include "platform/core/dos_names.h"
 
 namespace {

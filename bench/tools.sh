@@ -32,16 +32,21 @@ median_runs() {
     END { m = int((n + 1) / 2); printf "CPU %.3f s, wall %.3f s (median of %d)", cpu[m], wall[m], n }'
 }
 
+# Debian's ImageMagick (package imagemagick) by its full path: a `convert` earlier on PATH
+# may be another program of that name.
+IMAGEMAGICK=/usr/bin/convert
 echo "-- runica-convert picture beside ImageMagick (convert -resize 320x200 -colors 256)"
-if [ ! -x /usr/bin/time ] || ! command -v convert >/dev/null; then
-  echo "skipped: needs /usr/bin/time (package time) and ImageMagick's convert"
+if [ ! -x /usr/bin/time ]; then
+  echo "skipped: needs /usr/bin/time (package time)"
+elif ! "$IMAGEMAGICK" -version 2>/dev/null | grep ImageMagick >/dev/null; then
+  echo "skipped: $IMAGEMAGICK is not ImageMagick's convert (apt-get install imagemagick to compare)"
 else
-  convert -size 320x200 plasma:fractal -seed 7 "$WORK/small.png" 2>/dev/null
-  convert -size 4000x3000 plasma:fractal -seed 7 -quality 92 "$WORK/photo.jpg" 2>/dev/null
+  "$IMAGEMAGICK" -size 320x200 plasma:fractal -seed 7 "$WORK/small.png" 2>/dev/null
+  "$IMAGEMAGICK" -size 4000x3000 plasma:fractal -seed 7 -quality 92 "$WORK/photo.jpg" 2>/dev/null
   for picture in small.png photo.jpg; do
     echo "$picture:"
     echo "  runica-convert: $(median_runs "$CONVERT_TOOL" picture "$WORK/$picture" "$WORK/OUT.CEL" --palette "$WORK/OUT.COL" --fit scale)"
-    echo "  ImageMagick:    $(median_runs convert "$WORK/$picture" -resize 320x200 -colors 256 "$WORK/out.bmp")"
+    echo "  ImageMagick:    $(median_runs "$IMAGEMAGICK" "$WORK/$picture" -resize 320x200 -colors 256 "$WORK/out.bmp")"
   done
 fi
 echo

@@ -9,6 +9,7 @@
 #include "platform/core/console.h"
 #include "platform/core/display.h"
 #include "platform/core/dos_files.h"
+#include "platform/core/dos_search.h"
 #include "platform/core/keyboard.h"
 
 namespace DirStuf {

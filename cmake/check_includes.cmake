@@ -1,9 +1,16 @@
 # SPDX-License-Identifier: MIT
-# cmake -DROOT=DIR -DRULES=FILE -P check_includes.cmake — fails on every #include "..."
-# under DIR that reaches a folder its own folder may not include from. FILE holds one rule a
-# line, "FOLDER=ALLOWED FOLDERS" or "FOLDER/FILE=ALLOWED FOLDERS"; the longest match wins,
-# and a file may always include from its own folder. Includes are written from the root
-# ("platform/core/display.h"); one that names no folder of the root is the file's own.
+# cmake -DROOT=DIR -DRULES=FILE -P check_includes.cmake — fails on every #include under DIR
+# that reaches a file of a layer its own layer may not include from. FILE holds one rule a
+# line, "FOLDER=ALLOWED FOLDERS" or "FOLDER/FILE=ALLOWED FOLDERS"; a source follows the
+# longest rule that names it or a folder holding it, and may always include from its own
+# layer. The layers are the rules' folders (platform/sdl, convert/pictures, ...): a file
+# belongs to the longest of them that holds it.
+#
+# An include is resolved as the compiler would find it in the tree: "..." against the
+# including file's folder, then the root; <...> against the root. "../app/x.h", "./app/x.h"
+# and <app/x.h> are all the file app/x.h. An include that names no file of the tree is a
+# system or library header and is not checked, except one written from the root that names
+# a folder of the root ("app/missing.h"), which is checked as written.
 cmake_minimum_required(VERSION 3.20)
 if(NOT ROOT OR NOT RULES)
   message(FATAL_ERROR "usage: cmake -DROOT=DIR -DRULES=FILE -P check_includes.cmake")
@@ -11,56 +18,114 @@ endif()
 
 set(top_folders app vga mouse browser platform convert data bench fuzz tests)
 
-# The folder an include or a source file belongs to: platform/X for the platform's parts,
-# else the first component.
-function(folder_of path out)
-  string(REGEX MATCH "^platform/[^/]+" f "${path}")
+file(STRINGS "${RULES}" rule_lines)
+set(keys "")
+set(layers "")
+foreach(line IN LISTS rule_lines)
+  string(REGEX MATCH "^([^=]+)=(.*)$" _ "${line}")
+  set(key "${CMAKE_MATCH_1}")
+  string(STRIP "${CMAKE_MATCH_2}" allowed)
+  string(REPLACE " " ";" allowed "${allowed}")
+  set(allowed_${key} "${allowed}")
+  list(APPEND keys "${key}")
+  # A rule for one file (platform/sdl/main.cpp) is no layer of its own.
+  if(NOT key MATCHES "\\.[A-Za-z0-9]+$")
+    list(APPEND layers "${key}")
+  endif()
+endforeach()
+
+# The longest of `candidates` that is `path` itself (when `files_too`) or a folder holding it;
+# empty when none is.
+function(longest_match path candidates files_too out)
+  set(best "")
+  foreach(c IN LISTS candidates)
+    string(LENGTH "${c}" c_length)
+    string(LENGTH "${best}" best_length)
+    if((path MATCHES "^${c}/" OR (files_too AND path STREQUAL c)) AND c_length GREATER best_length)
+      set(best "${c}")
+    endif()
+  endforeach()
+  set(${out} "${best}" PARENT_SCOPE)
+endfunction()
+
+# The layer a file of the tree belongs to: the longest layer holding it, else platform/X for
+# the platform's parts and the first component for the rest.
+function(layer_of path out)
+  longest_match("${path}" "${layers}" FALSE f)
+  if(NOT f)
+    string(REGEX MATCH "^platform/[^/]+" f "${path}")
+  endif()
   if(NOT f)
     string(REGEX MATCH "^[^/]+" f "${path}")
   endif()
   set(${out} "${f}" PARENT_SCOPE)
 endfunction()
 
-file(STRINGS "${RULES}" rule_lines)
-set(keys "")
-foreach(line IN LISTS rule_lines)
-  string(REGEX MATCH "^([^=]+)=(.*)$" _ "${line}")
-  set(key "${CMAKE_MATCH_1}")
-  string(REPLACE " " ";" allowed "${CMAKE_MATCH_2}")
-  set(allowed_${key} "${allowed}")
-  list(APPEND keys "${key}")
-endforeach()
+# The file of the tree that `written` (as "..." when `quoted`, else <...>) in `source`
+# names, relative to the root; empty for one outside the tree.
+function(resolve source written quoted out)
+  set(${out} "" PARENT_SCOPE)
+  set(candidates "${written}")
+  if(quoted)
+    get_filename_component(dir "${source}" DIRECTORY)
+    set(candidates "${dir}/${written}" "${written}")
+  endif()
+  foreach(candidate IN LISTS candidates)
+    cmake_path(SET normal NORMALIZE "${candidate}")
+    if(IS_ABSOLUTE "${normal}" OR normal MATCHES "^\\.\\.(/|$)")
+      continue()
+    endif()
+    if(EXISTS "${ROOT}/${normal}" AND NOT IS_DIRECTORY "${ROOT}/${normal}")
+      set(${out} "${normal}" PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  cmake_path(SET normal NORMALIZE "${written}")
+  string(REGEX MATCH "^[^/]+" first "${normal}")
+  if(first IN_LIST top_folders AND normal MATCHES "/")
+    set(${out} "${normal}" PARENT_SCOPE)
+  endif()
+endfunction()
 
 set(faults 0)
 foreach(top IN LISTS top_folders)
   file(GLOB_RECURSE sources RELATIVE "${ROOT}" "${ROOT}/${top}/*.cpp" "${ROOT}/${top}/*.h")
   foreach(source IN LISTS sources)
-    # The rule: the file's own entry, else the longest folder that holds it.
-    set(rule "")
-    foreach(key IN LISTS keys)
-      string(LENGTH "${key}" key_length)
-      string(LENGTH "${rule}" rule_length)
-      if((source STREQUAL key OR source MATCHES "^${key}/") AND key_length GREATER rule_length)
-        set(rule "${key}")
-      endif()
-    endforeach()
+    longest_match("${source}" "${keys}" TRUE rule)
     if(rule STREQUAL "")
       message("${source}: no rule for its folder")
       math(EXPR faults "${faults} + 1")
       continue()
     endif()
-    folder_of("${source}" own)
-    file(STRINGS "${ROOT}/${source}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+    layer_of("${source}" own)
+    set(may "${allowed_${rule}}")
+    if(may STREQUAL "")
+      set(may "its own folder only")
+    else()
+      string(REPLACE ";" " " may "${may}")
+    endif()
+    file(STRINGS "${ROOT}/${source}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
     foreach(include IN LISTS includes)
-      string(REGEX MATCH "\"([^\"]+)\"" _ "${include}")
-      set(target "${CMAKE_MATCH_1}")
-      string(REGEX MATCH "^[^/]+" first "${target}")
-      if(NOT first IN_LIST top_folders OR NOT target MATCHES "/")
+      string(REGEX MATCH "include[ \t]*([<\"])([^>\"]+)[>\"]" _ "${include}")
+      set(written "${CMAKE_MATCH_2}")
+      if(CMAKE_MATCH_1 STREQUAL "\"")
+        set(quoted TRUE)
+        set(shown "\"${written}\"")
+      else()
+        set(quoted FALSE)
+        set(shown "<${written}>")
+      endif()
+      resolve("${source}" "${written}" ${quoted} target)
+      if(target STREQUAL "")
         continue()
       endif()
-      folder_of("${target}" reached)
+      layer_of("${target}" reached)
       if(NOT reached STREQUAL own AND NOT reached IN_LIST allowed_${rule})
-        message("${source}: may not include ${target} (${rule} may include: ${allowed_${rule}})")
+        set(as "")
+        if(NOT shown STREQUAL "\"${target}\"")
+          set(as ", written ${shown}")
+        endif()
+        message("${source}: may not include ${target}${as} (${rule} may include: ${may})")
         math(EXPR faults "${faults} + 1")
       endif()
     endforeach()

@@ -2,16 +2,11 @@
 // convert/cel_commands.cpp — picture, palette and view.
 #include "convert/cel_commands.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
-
-#include <algorithm>
-#include <memory>
-
 #include "convert/pictures/cel_file.h"
 #include "convert/pictures/colour_mapping.h"
 #include "convert/convert_files.h"
 #include "convert/pictures/picture_import.h"
+#include "platform/screen/png_file.h"
 
 namespace Convert {
 
@@ -68,28 +63,17 @@ std::string Described(const PictureCommand& command, const ImportedPicture& pict
 
 std::vector<std::uint8_t> PaletteBytes(const Palette& palette) { return {palette.begin(), palette.end()}; }
 
-struct FreeSurface {
-  void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
-};
-
 // An 8-bit paletted PNG: the CEL's indices as they are, the palette's 256 entries in order.
 void WriteIndexedPng(const std::string& path, const Cel& cel, const Palette& palette) {
-  std::unique_ptr<SDL_Surface, FreeSurface> surface(
-      SDL_CreateRGBSurfaceWithFormat(0, kCelWidth, kCelHeight, 8, SDL_PIXELFORMAT_INDEX8));
-  if (!surface) throw Error(path, SDL_GetError());
-  SDL_Color colours[256];
-  for (std::size_t i = 0; i < 256; ++i) {
-    colours[i] = {DacTo8(palette[3 * i]), DacTo8(palette[3 * i + 1]), DacTo8(palette[3 * i + 2]), 255};
+  std::uint8_t colours[kPaletteBytes];
+  for (std::size_t i = 0; i < kPaletteBytes; ++i) colours[i] = DacTo8(palette[i]);
+  std::vector<std::uint8_t> bytes;
+  std::string error;
+  if (!Platform::Png::EncodePng(Platform::Png::PalettedImage(kCelWidth, kCelHeight, cel.pixels, colours), bytes,
+                                error)) {
+    throw Error(path, "cannot make the PNG: " + error);
   }
-  if (SDL_SetPaletteColors(surface->format->palette, colours, 0, 256) != 0) throw Error(path, SDL_GetError());
-  auto* pixels = static_cast<std::uint8_t*>(surface->pixels);
-  for (std::size_t y = 0; y < static_cast<std::size_t>(kCelHeight); ++y) {
-    std::copy_n(cel.pixels.begin() + static_cast<std::ptrdiff_t>(y * kCelWidth), kCelWidth,
-                pixels + y * static_cast<std::size_t>(surface->pitch));
-  }
-  WriteAtomically(path, [&](const std::string& temp) {
-    if (IMG_SavePNG(surface.get(), temp.c_str()) != 0) throw Error(path, IMG_GetError());
-  });
+  WriteFileAtomically(path, bytes);
 }
 
 }  // namespace

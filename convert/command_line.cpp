@@ -12,6 +12,7 @@
 
 #include "convert/pictures/cel_file.h"
 #include "convert/pictures/picture_decode.h"
+#include "platform/core/font_sizes.h"
 
 namespace Convert {
 
@@ -44,21 +45,27 @@ const char kHelpText[] = R"(runica-convert: your own pictures into Runica, its f
       runica-convert view SAMPLE.CEL sample.png --palette PALLETTE.COL
 
   runica-convert font IN --size WxH OUT [--palette P.COL] [--first N]
-                   [--background N|auto] [--no-colour] [--spacing N] [--format text|xml]
+                   [--background N|auto] [--colour|--no-colour] [--family NAME]
+                   [--copyright TEXT] [--spacing N] [--format text|xml]
     A font file written by SAVE (or grab) as a PNG sheet, BDF, PSF, C header, TrueType
-    font or BMFont, by OUT's extension (.png .bdf .psf .psfu .h .ttf .fnt). --size is the
-    box size at SAVE (2..31 each); --palette gives the colours of the PNG sheet, the
-    TrueType font and the BMFont atlas (else the power-on palette); --first is the code
-    of the first glyph (0..194, default 32). BDF, PSF and the TrueType outlines draw
-    every pixel not of the background colour; --background auto (the default) takes the
-    commonest colour of the glyphs' borders, named in the output line. The TrueType font
-    (128 units a pixel, codes 32..126 and 160..255 as those Unicode characters) carries
-    colour layers (COLR/CPAL) unless --no-colour. A BMFont is OUT.fnt (text, or --format
-    xml) and its atlas OUT_0.png, the glyphs in their colours on transparent; --spacing N
-    adds N pixels to each advance.
+    or WOFF2 font or BMFont, by OUT's extension (.png .bdf .psf .psfu .h .ttf .woff2
+    .fnt). --size is the box size at SAVE (2..31 each); --palette gives the colours of
+    the PNG sheet, the TrueType font and the BMFont atlas (else the power-on palette);
+    --first is the code of the first glyph (0..194, default 32). BDF, PSF and the
+    TrueType outlines draw every pixel not of the background colour; --background auto
+    (the default) takes the commonest colour of the glyphs' borders, named in the output
+    line. The TrueType font (128 units a pixel, codes 32..126 and 160..255 as those
+    Unicode characters) is named --family NAME (default: OUT's name), with --copyright
+    TEXT. Glyphs of one colour are plain outlines, drawn in the text colour (CSS color);
+    glyphs of more carry colour layers (COLR/CPAL) in those colours. --colour keeps the
+    layers of one colour too, --no-colour leaves them out. .woff2 is the same font
+    compressed, for a web page's @font-face. A BMFont is OUT.fnt (text, or --format xml)
+    and its atlas OUT_0.png, the glyphs in their colours on transparent; --spacing N adds
+    N pixels to each advance.
       runica-convert font MYFONT --size 10x10 myfont.bdf
       runica-convert font MYFONT --size 8x16 myfont.png --palette PALLETTE.COL
       runica-convert font MYFONT --size 10x10 MyFont.ttf --palette PALLETTE.COL
+      runica-convert font MYFONT --size 10x10 myfont.woff2 --family "My Font"
       runica-convert font MYFONT --size 10x10 myfont.fnt --palette PALLETTE.COL
 
   runica-convert grab PICTURE --cell WxH OUT [--first C] [--columns N] [--origin X,Y]
@@ -107,14 +114,18 @@ const Subcommand kPicture = {"picture",
 const Subcommand kPalette = {"palette", "palette IN.CEL OUT.COL", {"IN.CEL", "OUT.COL"}, {}};
 const Subcommand kView = {"view", "view IN.CEL OUT.png [--palette P.COL]", {"IN.CEL", "OUT.png"}, {{"--palette", true}}};
 const Subcommand kFont = {"font",
-                          "font IN --size WxH OUT [--palette P.COL] [--first N] [--background N|auto] [--no-colour]"
-                          " [--spacing N] [--format text|xml]",
+                          "font IN --size WxH OUT [--palette P.COL] [--first N] [--background N|auto]"
+                          " [--colour|--no-colour] [--family NAME] [--copyright TEXT] [--spacing N]"
+                          " [--format text|xml]",
                           {"IN", "OUT"},
                           {{"--size", true},
                            {"--palette", true},
                            {"--first", true},
                            {"--background", true},
                            {"--no-colour", false},
+                           {"--colour", false},
+                           {"--family", true},
+                           {"--copyright", true},
                            {"--spacing", true},
                            {"--format", true}}};
 const Subcommand kGrab = {"grab",
@@ -196,8 +207,10 @@ std::optional<int> NumberIn(const std::string& text, int lo, int hi) {
   return value;
 }
 
+// By name, through links, or (for files that exist) by device and inode: a hard link.
 bool SameFile(const std::string& a, const std::string& b) {
-  std::error_code ea, eb;
+  std::error_code same, ea, eb;
+  if (std::filesystem::equivalent(a, b, same) && !same) return true;
   const auto pa = std::filesystem::weakly_canonical(std::filesystem::absolute(a, ea), ea);
   const auto pb = std::filesystem::weakly_canonical(std::filesystem::absolute(b, eb), eb);
   return ea || eb ? a == b : pa == pb;
@@ -231,7 +244,7 @@ std::pair<int, int> BoxSize(const Subcommand& sub, const Arguments& a, const std
                             const std::string& missing) {
   const auto text = a.Option(name);
   if (!text) Refuse(sub, name + " WxH is missing: " + missing + ", e.g. " + name + " 10x10");
-  const auto size = PairIn(*text, "xX", 2, 31);
+  const auto size = PairIn(*text, "xX", Platform::FontSizes::kSmallestSide, Platform::FontSizes::kLargestSide);
   if (!size) Refuse(sub, name + " must be WxH with W and H 2..31, e.g. 10x10, not '" + *text + "'");
   return *size;
 }
@@ -264,7 +277,17 @@ FontExportOptions ParseFont(const std::vector<std::string>& args) {
   options.input = a.operands[0];
   options.output = a.operands[1];
   options.palette = a.Option("--palette");
-  options.colour = a.options.count("--no-colour") == 0;
+  const bool trueType = HasExtension(options.output, ".ttf") || HasExtension(options.output, ".woff2");
+  for (const std::string name : {"--colour", "--family", "--copyright"}) {
+    if (a.Option(name) && !trueType) Refuse(kFont, name + " is for a TrueType or WOFF2 font (.ttf, .woff2) only");
+  }
+  if (a.Option("--colour") && a.Option("--no-colour")) {
+    Refuse(kFont, "--colour and --no-colour cannot be given together");
+  }
+  if (a.Option("--colour")) options.colour = true;
+  if (a.Option("--no-colour")) options.colour = false;
+  options.family = a.Option("--family");
+  options.copyright = a.Option("--copyright").value_or("");
   std::tie(options.width, options.height) = BoxSize(kFont, a, "--size", "the box size the font was saved at");
   options.first = FirstGlyphCode(kFont, a);
   const bool bmFont = HasExtension(options.output, ".fnt");

@@ -3,17 +3,23 @@
 // atomic output files that never replace an input.
 #include "convert/convert_files.h"
 
+#include <grp.h>
+#include <sys/file.h>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstring>
-#include <random>
+#include <map>
+
+#include "platform/core/safe_files.h"
 
 namespace Convert {
+
+namespace SafeFiles = Platform::SafeFiles;
 
 namespace {
 
@@ -70,39 +76,21 @@ bool IsInput(const struct stat& info) {
   return false;
 }
 
-// Opens a regular file for reading. Its kind is checked before the open, so that no
-// device is ever opened, and again on the descriptor, in case the name changed hands; the
-// open does not wait for a writer, should a FIFO have taken the name meanwhile.
+// Opens a regular file for reading (see Platform::SafeFiles::OpenRegular) and remembers it.
 int OpenInput(const std::string& path, struct stat& info) {
-  if (::stat(path.c_str(), &info) != 0) throw Error(path, Reason(errno));
-  if (S_ISDIR(info.st_mode)) throw Error(path, Reason(EISDIR));
-  if (!S_ISREG(info.st_mode)) throw Error(path, KindOf(info.st_mode) + ", not a regular file");
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (fd.get() < 0) throw Error(path, Reason(errno));
-  if (::fstat(fd.get(), &info) != 0) throw Error(path, Reason(errno));
-  if (!S_ISREG(info.st_mode)) throw Error(path, KindOf(info.st_mode) + ", not a regular file");
-  ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+  const int fd = SafeFiles::OpenRegular(path, info);
+  if (fd < 0) {
+    if (errno == ENODEV) throw Error(path, KindOf(info.st_mode) + ", not a regular file");
+    throw Error(path, Reason(errno));
+  }
   Remember(info);
-  return fd.release();
+  return fd;
 }
 
-// Reads at most `most` bytes: a file that grew since its size was taken stops there. Room
-// for the `expected` bytes is taken at once, so that the buffer never grows to twice a
-// large file.
+// Reads at most `most` bytes: a file that grew since its size was taken stops there.
 std::vector<std::uint8_t> ReadAtMost(const std::string& path, int fd, std::uint64_t most, std::uint64_t expected) {
   std::vector<std::uint8_t> bytes;
-  bytes.reserve(static_cast<std::size_t>(std::min(expected, most)));
-  std::uint8_t chunk[65536];
-  while (bytes.size() < most) {
-    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof chunk, most - bytes.size()));
-    const ssize_t got = ::read(fd, chunk, want);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      throw Error(path, Reason(errno));
-    }
-    if (got == 0) break;
-    bytes.insert(bytes.end(), chunk, chunk + got);
-  }
+  if (const int error = SafeFiles::ReadAtMost(fd, most, expected, bytes); error != 0) throw Error(path, Reason(error));
   return bytes;
 }
 
@@ -121,16 +109,6 @@ void CheckInput(const std::string& path, std::uint64_t limit) {
   struct stat info {};
   Fd fd(OpenInput(path, info));
   if (static_cast<std::uint64_t>(info.st_size) > limit) throw TooLarge(path, static_cast<std::uint64_t>(info.st_size), limit);
-}
-
-std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::uint64_t limit) {
-  struct stat info {};
-  Fd fd(OpenInput(path, info));
-  const auto tooLarge = [&](std::uint64_t size) { return TooLarge(path, size, limit); };
-  if (static_cast<std::uint64_t>(info.st_size) > limit) throw tooLarge(static_cast<std::uint64_t>(info.st_size));
-  std::vector<std::uint8_t> bytes = ReadAtMost(path, fd.get(), limit + 1, static_cast<std::uint64_t>(info.st_size));
-  if (bytes.size() > limit) throw tooLarge(bytes.size());
-  return bytes;
 }
 
 std::vector<std::uint8_t> ReadFileOfSize(const std::string& path, std::uint64_t size,
@@ -169,8 +147,7 @@ namespace {
 
 // ---- outputs --------------------------------------------------------------------------
 
-constexpr int kLongestLinkChain = 40;
-constexpr const char* kTempPrefix = ".runica-convert-";
+constexpr const char* kTemporaryPurpose = "convert";   // ".runica-convert-..."
 
 std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -179,162 +156,68 @@ std::string FolderOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
-// Where a write to `path` lands: symbolic links followed to their end, also when the last
-// leads to nothing yet.
-std::string FinalTarget(const std::string& path) {
-  std::string current = path;
-  for (int hop = 0; hop <= kLongestLinkChain; ++hop) {
-    struct stat info {};
-    if (::lstat(current.c_str(), &info) != 0) {
-      if (errno == ENOENT) return current;   // a missing folder shows when the file is made
-      throw Error(path, Reason(errno));
-    }
-    if (!S_ISLNK(info.st_mode)) return current;
-    std::vector<char> text(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : PATH_MAX) + 1);
-    const ssize_t length = ::readlink(current.c_str(), text.data(), text.size());
-    if (length < 0) throw Error(path, Reason(errno));
-    if (static_cast<std::size_t>(length) >= text.size()) throw Error(path, Reason(ENAMETOOLONG));
-    const std::string next(text.data(), static_cast<std::size_t>(length));
-    current = next.front() == '/' ? next : FolderOf(current) + "/" + next;
-  }
-  throw Error(path, Reason(ELOOP));
+// Where a write to `path` lands, links followed.
+SafeFiles::Target TargetOf(const std::string& path) {
+  SafeFiles::Target target;
+  if (const int error = SafeFiles::Resolve(path, target); error != 0) throw Error(path, Reason(error));
+  return target;
 }
 
-struct Replaced {
-  bool exists = false;
-  struct stat info {};
-};
+// What the output lines add about each written file whose group could not be kept.
+std::map<std::string, std::string> notes;
 
-// Refuses what must not be replaced; says what is there.
-Replaced CheckTarget(const std::string& path, const std::string& target) {
-  Replaced old;
-  if (::stat(target.c_str(), &old.info) != 0) {
-    if (errno == ENOENT) return old;
-    throw Error(path, Reason(errno));
-  }
-  old.exists = true;
-  if (S_ISDIR(old.info.st_mode)) throw Error(path, Reason(EISDIR));
-  if (!S_ISREG(old.info.st_mode)) throw Error(path, KindOf(old.info.st_mode) + ", not a regular file: not replaced");
-  if (IsInput(old.info)) throw Error(path, "also an input of this command: not replaced");
-  if ((old.info.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
-    throw Error(path, "a read-only file: not replaced");
-  }
-  return old;
-}
-
-std::string RandomTail() {
-  static std::mt19937 random{std::random_device{}()};
-  static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  std::string tail;
-  for (int i = 0; i < 6; ++i) tail += kLetters[random() % (sizeof kLetters - 1)];
-  return tail;
-}
-
-// A new hidden file in `folder` under a name no other file has.
-int CreateNamed(const std::string& folder, std::string& name) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    name = folder + "/" + kTempPrefix + RandomTail();
-    const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  return -1;
-}
-
-// A file without a name in `folder`, reachable through /proc while it is filled; -1 where
-// the file system or the missing /proc does not allow one.
-int CreateUnnamed(const std::string& folder, std::string& procPath) {
-  const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
-  if (fd < 0) return -1;
-  procPath = "/proc/self/fd/" + std::to_string(fd);
-  if (::access(procPath.c_str(), W_OK) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
-
-// Gives the unnamed file behind `procPath` a hidden name in `folder`.
-void NameUnnamed(const std::string& path, const std::string& procPath, const std::string& folder, std::string& name) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    name = folder + "/" + kTempPrefix + RandomTail();
-    if (::linkat(AT_FDCWD, procPath.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return;
-    if (errno != EEXIST) break;
-  }
-  const int error = errno;
-  name.clear();
-  throw Error(path, Reason(error));
-}
-
-// The permission bits a replaced file had, which the new one takes, with its owner where
-// the process may give it; a group that cannot be kept loses its permissions rather than
-// pass them to another group.
-void KeepPermissions(const std::string& path, int fd, const struct stat& old) {
-  mode_t mode = old.st_mode & 0777;
-  struct stat now {};
-  if (::fstat(fd, &now) != 0) throw Error(path, Reason(errno));
-  if (now.st_uid != old.st_uid || now.st_gid != old.st_gid) {
-    if (::fchown(fd, old.st_uid, old.st_gid) != 0 && ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
-      mode &= ~static_cast<mode_t>(070);
-    }
-  }
-  if (::fchmod(fd, mode) != 0) throw Error(path, Reason(errno));
+std::string GroupName(gid_t gid) {
+  const group* g = ::getgrgid(gid);
+  return g != nullptr ? g->gr_name : std::to_string(gid);
 }
 
 }  // namespace
 
 void WriteAtomically(const std::string& path, const std::function<void(const std::string& tempPath)>& write) {
   if (path.empty()) throw Error(path, Reason(ENOENT));
-  const std::string target = FinalTarget(path);
-  const Replaced old = CheckTarget(path, target);
-  const std::string folder = FolderOf(target);
-
-  std::string procPath;
-  std::string named;   // the temporary file's name, once it has one
-  int raw = CreateUnnamed(folder, procPath);
-  const bool unnamed = raw >= 0;
-  if (!unnamed) {
-    raw = CreateNamed(folder, named);
-    if (raw < 0) throw Error(path, Reason(errno));
+  const SafeFiles::Target target = TargetOf(path);
+  if (target.exists && IsInput(target.info)) throw Error(path, "also an input of this command: not replaced");
+  SafeFiles::Replacement replacement;
+  switch (const int error = replacement.Begin(path, kTemporaryPurpose)) {
+    case 0: break;
+    case SafeFiles::kNotRegular:
+      throw Error(path, KindOf(replacement.target().info.st_mode) + ", not a regular file: not replaced");
+    case SafeFiles::kReadOnly: throw Error(path, "a read-only file: not replaced");
+    default: throw Error(path, Reason(error));
   }
-  Fd fd(raw);
-  try {
-    write(unnamed ? procPath : named);
-    if (old.exists) {
-      KeepPermissions(path, fd.get(), old.info);
-    } else if (!unnamed) {
-      // A new file gets the usual permissions; the named temporary file was made private.
-      const mode_t mask = ::umask(0);
-      ::umask(mask);
-      if (::fchmod(fd.get(), 0666 & ~mask) != 0) throw Error(path, Reason(errno));
-    }
-    if (::fsync(fd.get()) != 0) throw Error(path, Reason(errno));
-    if (unnamed) NameUnnamed(path, procPath, folder, named);
-    if (::rename(named.c_str(), target.c_str()) != 0) throw Error(path, Reason(errno));
-    named.clear();
-  } catch (...) {
-    if (!named.empty()) ::unlink(named.c_str());
-    throw;
+  // The file the replace lands on, looked up once more as it begins: still no input.
+  if (replacement.target().exists && IsInput(replacement.target().info)) {
+    throw Error(path, "also an input of this command: not replaced");
   }
-  Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() >= 0) ::fsync(dir.get());
+  write(replacement.fillPath());
+  if (const int error = replacement.Commit(); error != 0) throw Error(path, Reason(error));
+  if (!replacement.groupKept()) {
+    struct stat now {};
+    const std::string group = ::stat(replacement.target().path.c_str(), &now) == 0 ? GroupName(now.st_gid) : "another";
+    notes[path] = "its group " + GroupName(replacement.oldGroup()) + " could not be kept: now " + group +
+                  ", whose permissions are those of others";
+  }
 }
 
 namespace {
 
 // Fills the temporary file `temp` of `path` with `bytes`.
 void WriteBytes(const std::string& path, const std::string& temp, const std::vector<std::uint8_t>& bytes) {
-  Fd fd(::open(temp.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
-  if (fd.get() < 0) throw Error(path, Reason(errno));
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  if (fd < 0) throw Error(path, Reason(errno));
   std::size_t done = 0;
+  int error = 0;
   while (done < bytes.size()) {
-    const ssize_t put = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      throw Error(path, Reason(errno));
+    const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) {
+      error = put < 0 ? errno : ENOSPC;
+      break;
     }
     done += static_cast<std::size_t>(put);
   }
-  if (::close(fd.release()) != 0) throw Error(path, Reason(errno));
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error != 0) throw Error(path, Reason(error));
 }
 
 // Each file is renamed into place only after the ones behind it have been written and
@@ -348,30 +231,76 @@ void WriteFilesFrom(const std::vector<OutputFile>& files, std::size_t first) {
   });
 }
 
-// The folder and name a write to `path` lands on, to tell two outputs apart.
+// The folder and name a write to `path` lands on, and the file there, to tell two outputs
+// apart.
 struct Place {
   dev_t dev = 0;
   ino_t ino = 0;
   std::string name;
   bool known = false;
+  std::string folder;
+  bool exists = false;
+  dev_t fileDev = 0;
+  ino_t fileIno = 0;
 };
 
 Place PlaceOf(const std::string& path) {
   Place place;
-  const std::string target = FinalTarget(path);
+  const SafeFiles::Target target = TargetOf(path);
+  place.exists = target.exists;
+  place.fileDev = target.info.st_dev;
+  place.fileIno = target.info.st_ino;
   struct stat info {};
-  if (::stat(FolderOf(target).c_str(), &info) != 0) return place;
+  if (::stat(FolderOf(target.path).c_str(), &info) != 0) return place;
   place.dev = info.st_dev;
   place.ino = info.st_ino;
-  place.name = target.substr(target.rfind('/') == std::string::npos ? 0 : target.rfind('/') + 1);
+  place.name = target.path.substr(target.path.rfind('/') == std::string::npos ? 0 : target.path.rfind('/') + 1);
   place.known = true;
+  place.folder = FolderOf(target.path);
   return place;
 }
 
+bool SameFile(const Place& a, const Place& b) {
+  if (a.known && b.known && a.dev == b.dev && a.ino == b.ino && a.name == b.name) return true;
+  return a.exists && b.exists && a.fileDev == b.fileDev && a.fileIno == b.fileIno;   // a hard link
+}
+
+// An advisory lock (flock) on each folder the outputs go to, taken in one order (by device
+// and inode) so that two runs never wait on each other for ever: a run that puts the same
+// files in place waits until this one has put all of them there, then replaces them all.
+class FolderLocks {
+ public:
+  explicit FolderLocks(std::vector<Place> places) {
+    std::sort(places.begin(), places.end(),
+              [](const Place& a, const Place& b) { return std::pair(a.dev, a.ino) < std::pair(b.dev, b.ino); });
+    for (std::size_t k = 0; k < places.size(); ++k) {
+      const Place& p = places[k];
+      if (!p.known || (k > 0 && places[k - 1].known && places[k - 1].dev == p.dev && places[k - 1].ino == p.ino)) continue;
+      const int fd = ::open(p.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (fd < 0) continue;   // the write itself says what is wrong with the folder
+      while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+      }
+      fds_.push_back(fd);
+    }
+  }
+  ~FolderLocks() {
+    for (const int fd : fds_) ::close(fd);
+  }
+  FolderLocks(const FolderLocks&) = delete;
+  FolderLocks& operator=(const FolderLocks&) = delete;
+
+ private:
+  std::vector<int> fds_;
+};
+
 }  // namespace
 
-void WriteFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+void WriteAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes) {
   WriteAtomically(path, [&](const std::string& temp) { WriteBytes(path, temp, bytes); });
+}
+
+void WriteFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  WriteAtomically(path, bytes);
 }
 
 void WriteFilesAtomically(const std::vector<OutputFile>& files) {
@@ -379,13 +308,27 @@ void WriteFilesAtomically(const std::vector<OutputFile>& files) {
   for (const OutputFile& file : files) {
     const Place place = PlaceOf(file.path);
     for (const Place& other : places) {
-      if (place.known && other.known && place.dev == other.dev && place.ino == other.ino && place.name == other.name) {
-        throw Error(file.path, "named twice among the outputs of this command");
-      }
+      if (SameFile(place, other)) throw Error(file.path, "named twice among the outputs of this command");
     }
     places.push_back(place);
   }
+  const FolderLocks locks(places);
   WriteFilesFrom(files, 0);
+}
+
+std::vector<std::string> WithOutputNotes(std::vector<std::string> lines) {
+  for (const auto& [path, note] : notes) {
+    const std::string wrote = "wrote " + path;
+    bool said = false;
+    for (std::string& line : lines) {
+      if (line.compare(0, wrote.size(), wrote) != 0 || (line.size() > wrote.size() && line[wrote.size()] != ':')) continue;
+      line += "; " + note;
+      said = true;
+      break;
+    }
+    if (!said) lines.push_back("wrote " + path + ": " + note);
+  }
+  return lines;
 }
 
 }  // namespace Convert

@@ -22,21 +22,15 @@ class Error : public std::runtime_error {
 using Palette = std::array<std::uint8_t, 768>;
 constexpr std::size_t kPaletteBytes = 768;
 
-// The largest input read whole when its format does not fix its size (a picture).
-constexpr std::uint64_t kLargestInput = 512ull << 20;
-
 // Inputs are regular files only: a folder, FIFO, device or socket is refused before it is
 // read (or, for a device, opened). Every input read is remembered, so that no output of the
 // same command can replace it (see WriteAtomically).
-// The bytes of a regular file of at most `limit` bytes; a larger one is refused unread.
-std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::uint64_t limit = kLargestInput);
 // The bytes of a regular file that must hold exactly `size` bytes; one of another size is
 // refused unread, with the reason `wrongSize` gives for the size it has.
 std::vector<std::uint8_t> ReadFileOfSize(const std::string& path, std::uint64_t size,
                                          const std::function<std::string(std::uint64_t actual)>& wrongSize);
-// Checks, without reading it, that `path` is a regular file of at most `limit` bytes (as
-// ReadWholeFile would), and remembers it as an input of the command: for an input another
-// process or library reads.
+// Checks, without reading it, that `path` is a regular file of at most `limit` bytes, and
+// remembers it as an input of the command: for an input another process or library reads.
 void CheckInput(const std::string& path, std::uint64_t limit);
 // Remembers `path` as an input of the command without reading it, for inputs that another
 // library opens itself. A path that names nothing yet is ignored.
@@ -51,27 +45,31 @@ std::uint8_t EightToDac(std::uint8_t component);
 
 // Writes `path` through a temporary file, which takes its place only once `write` has
 // filled it without throwing: a failed conversion leaves nothing behind and an older file at
-// `path` as it was. `write` gets a path naming the temporary file, to open and fill.
-// What is replaced and how:
-//  - a symbolic link is followed (also a dangling one): the file it leads to is written, the
-//    link stays;
-//  - an existing file keeps its permission bits (and its owner where the process may set
-//    it); a new one gets 0666 less the umask;
-//  - refused, with nothing touched: an input of this command (by any name or link), a
-//    read-only file, a folder or any other entry that is not a regular file.
-// The temporary file has no name while it is filled where the file system allows it, and
-// otherwise a short hidden one (".runica-convert-XXXXXX"), so that any name the file
-// system takes for `path` also works here.
+// `path` as it was. `write` gets a path naming the temporary file, to open and fill. The
+// rules of the replace are Platform::SafeFiles' (platform/core/safe_files.h): links are
+// followed, the permission bits kept (not the setuid and setgid bits), the owner and group
+// where the process may set them; refused, with nothing touched: an input of this command
+// (by any name or link), a read-only file, a folder or any other entry that is not a
+// regular file. A group that cannot be kept is said by WithOutputNotes.
 void WriteAtomically(const std::string& path, const std::function<void(const std::string& tempPath)>& write);
+// The same, filled with `bytes`.
+void WriteAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes);
 void WriteFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes);
 
 // Several outputs of one command, all or none: each is written to its own temporary file,
 // and they are renamed into place together once every one is complete. Two outputs that
-// are the same file are refused.
+// are the same file (by name, symbolic link or hard link) are refused. The folders they go
+// to are locked while they are put in place, so that runs onto the same files at the same
+// time leave the files of one run, never a mixture.
 struct OutputFile {
   std::string path;
   std::vector<std::uint8_t> bytes;
 };
 void WriteFilesAtomically(const std::vector<OutputFile>& files);
+
+// The output lines of a command with what they must add about the files written: for one
+// whose group could not be kept, "; its group G could not be kept: now H, whose permissions
+// are those of others" after its "wrote PATH..." line.
+std::vector<std::string> WithOutputNotes(std::vector<std::string> lines);
 
 }  // namespace Convert

@@ -10,16 +10,17 @@
 #include "convert/fonts/c_header.h"
 #include "convert/convert_files.h"
 #include "convert/fonts/font_file.h"
+#include "convert/fonts/glyph_colours.h"
 #include "convert/fonts/png_sheet.h"
 #include "convert/fonts/psf_writer.h"
+#include "convert/fonts/ttf_face.h"
 #include "convert/fonts/ttf_writer.h"
-#include "platform/core/colour_table.h"
 
 namespace Convert {
 
 namespace {
 
-enum class FontFormat { Png, Bdf, Psf, CHeader, TrueType, BmFont };
+enum class FontFormat { Png, Bdf, Psf, CHeader, TrueType, Woff2, BmFont };
 
 FontFormat FormatOf(const std::string& output) {
   std::string extension = std::filesystem::path(output).extension().string();
@@ -31,9 +32,10 @@ FontFormat FormatOf(const std::string& output) {
   if (extension == ".psf" || extension == ".psfu") return FontFormat::Psf;
   if (extension == ".h") return FontFormat::CHeader;
   if (extension == ".ttf") return FontFormat::TrueType;
+  if (extension == ".woff2") return FontFormat::Woff2;
   if (extension == ".fnt") return FontFormat::BmFont;
   const std::string shown = extension.empty() ? "no extension" : "\"" + extension + "\"";
-  throw Error(output, "unknown format " + shown + " (use .png, .bdf, .psf, .h, .ttf or .fnt)");
+  throw Error(output, "unknown format " + shown + " (use .png, .bdf, .psf, .h, .ttf, .woff2 or .fnt)");
 }
 
 // Every format names its glyphs by code, the PSF2 and BDF ones as Unicode characters.
@@ -52,6 +54,9 @@ std::vector<std::uint8_t> Bytes(const std::string& text) { return {text.begin(),
 
 std::vector<std::string> ExportFont(const FontExportOptions& options) {
   const FontFormat format = FormatOf(options.output);
+  // A palette named on the command line is an input whether or not the format reads it,
+  // so that no output replaces it.
+  if (options.palette) NoteInput(*options.palette);
   CheckCodes(options.input, options.first);
   FontFile font = ReadFontFile(options.input, options.width, options.height, options.first);
   font.background = options.background ? static_cast<std::uint8_t>(*options.background) : AutoBackground(font);
@@ -63,15 +68,8 @@ std::vector<std::string> ExportFont(const FontExportOptions& options) {
 
   switch (format) {
     case FontFormat::Png: {
-      Palette palette{};
-      if (options.palette) {
-        palette = ReadPaletteFile(*options.palette);
-      } else {
-        const auto& powerOn = Platform::ColourTable::PowerOnPalette();
-        std::copy(powerOn.begin(), powerOn.end(), palette.begin());
-      }
-      const RgbaImage sheet = DrawFontSheet(font, palette);
-      WriteAtomically(options.output, [&](const std::string& temp) { SavePng(sheet, temp, options.output); });
+      const RgbaImage sheet = DrawFontSheet(font, PaletteOrPowerOn(options.palette));
+      WriteFileAtomically(options.output, PngBytes(sheet, options.output));
       break;
     }
     case FontFormat::Bdf:
@@ -85,17 +83,25 @@ std::vector<std::string> ExportFont(const FontExportOptions& options) {
     case FontFormat::CHeader:
       WriteFileAtomically(options.output, Bytes(CHeader(font, CIdentifier(baseName), inputName)));
       break;
-    case FontFormat::TrueType: {
-      TrueTypeOptions ttf{baseName, std::nullopt, FontCreationTime()};
-      if (options.colour) {
-        ttf.colours = Palette{};
-        const auto& powerOn = Platform::ColourTable::PowerOnPalette();
-        std::copy(powerOn.begin(), powerOn.end(), ttf.colours->begin());
-        if (options.palette) ttf.colours = ReadPaletteFile(*options.palette);
+    case FontFormat::TrueType:
+    case FontFormat::Woff2: {
+      TrueTypeOptions ttf{options.family.value_or(baseName), options.copyright, PaletteOrPowerOn(options.palette),
+                          TrueTypeFace::Layers::Auto, FontCreationTime()};
+      if (options.colour) ttf.layers = *options.colour ? TrueTypeFace::Layers::Always : TrueTypeFace::Layers::Never;
+      const TrueTypeFace face = FaceOfFontFile(font, ttf);
+      TrueTypeResult made;
+      try {
+        made = TrueTypeFont(face);
+        if (format == FontFormat::Woff2) made.bytes = Woff2Font(made.bytes);
+      } catch (const Error& e) {
+        // The writers give their reason without a file (": REASON"): it is the output's.
+        const std::string reason = e.what();
+        throw Error(options.output, reason.rfind(": ", 0) == 0 ? reason.substr(2) : reason);
       }
-      WriteFileAtomically(options.output, TrueTypeFont(font, ttf));
-      written += backgroundNote + (options.colour ? ", with colour layers" : "");
-      if (const std::string note = CharacterMapNote(font); !note.empty()) return {written, note};
+      WriteFileAtomically(options.output, made.bytes);
+      written += backgroundNote;
+      for (const std::string& note : made.notes) written += ", " + note;
+      if (const std::string note = CharacterMapNote(face); !note.empty()) return {written, note};
       break;
     }
     case FontFormat::BmFont:

@@ -15,6 +15,7 @@
 #include "convert/font_export.h"
 #include "convert/grab_command.h"
 #include "convert/sample_command.h"
+#include "platform/core/shown_names.h"
 
 namespace {
 
@@ -42,8 +43,10 @@ void OneQuantizerThread() {
   if (void* set = dlsym(RTLD_DEFAULT, "omp_set_num_threads"); set != nullptr) reinterpret_cast<SetThreads>(set)(1);
 }
 
+// Every line names files as the user gave them; whatever control characters a name holds
+// are shown escaped, so that each message stays one line.
 int Fail(const std::string& message) {
-  std::cerr << "runica-convert: " << message << '\n';
+  std::cerr << "runica-convert: " << Platform::ShownName(message) << '\n';
   return 2;
 }
 
@@ -53,7 +56,9 @@ int main(int argc, char** argv) {
   OneQuantizerThread();
   try {
     const Convert::Command command = Convert::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
-    for (const std::string& line : Run(command)) std::cout << line << '\n';
+    for (const std::string& line : Convert::WithOutputNotes(Run(command))) {
+      std::cout << Platform::ShownName(line) << '\n';
+    }
     return 0;
   } catch (const Convert::UsageError& e) {
     return Fail(std::string(e.what()) + " (see runica-convert --help)");

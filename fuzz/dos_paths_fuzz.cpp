@@ -21,6 +21,7 @@
 
 #include "fuzz/fuzz_tree.h"
 #include "platform/core/dos_files.h"
+#include "platform/core/dos_search.h"
 #include "platform/core/dos_names.h"
 
 namespace {

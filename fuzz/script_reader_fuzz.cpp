@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/runica5.h"
+#include "convert/pictures/cel_file.h"
 #include "fuzz/fuzz_tree.h"
 #include "platform/core/colour_table.h"
 #include "platform/script/script_host.h"
@@ -37,8 +38,8 @@ void Require(bool ok, const char* what) {
 }
 
 std::vector<unsigned char> PictureFile() {
-  std::vector<unsigned char> cel(64800, 0);
-  for (std::size_t i = 800; i < cel.size(); ++i) cel[i] = static_cast<unsigned char>(i * 7);
+  std::vector<unsigned char> cel(Convert::kCelBytes, 0);
+  for (std::size_t i = Convert::kCelHeaderBytes; i < cel.size(); ++i) cel[i] = static_cast<unsigned char>(i * 7);
   return cel;
 }
 

@@ -9,6 +9,8 @@
 #                                     fuzz targets and the README's pictures need (the
 #                                     web page's packages among them)
 #   scripts/install-deps.sh --web     that, and what the web page needs (make web)
+#   scripts/install-deps.sh --list    prints the packages of the list instead, one a line,
+#                                     installed or not (with --tests, both lists)
 #
 # Installs wait up to ten minutes for another one to let go of the package database.
 set -euo pipefail
@@ -26,14 +28,9 @@ run_packages=(
   libjpeg62-turbo-dev
   libgif-dev
   libimagequant-dev
+  libwoff-dev           # runica-convert's WOFF2 fonts
   console-data          # the VGA font of the text screen
 )
-# Only the tests need these: the validators of the installed desktop entry and metainfo.
-test_packages=(
-  desktop-file-utils appstream
-)
-packages+=("${test_packages[@]}")
-
 # Only for make test, make bench, make soak and make docs. One package a line.
 test_packages=(
   libgtest-dev
@@ -57,10 +54,20 @@ test_packages=(
   fonttools
   fontconfig            # fc-scan,
   python3-fontforge     # FontForge's validation,
-  chromium              # and a web browser loading it through @font-face
+  chromium              # and a web browser loading it through @font-face;
+  opentype-sanitizer    # ots-sanitize, the checks browsers make of a TrueType or WOFF2 font
+  python3-brotli        # fontTools reading WOFF2
+  libfreetype-dev       # the TrueType writer's unit test renders with FreeType
   love                  # the BMFont's clients: LÖVE under Xvfb,
   godot3-server         # and Godot headless
+  desktop-file-utils    # the validators of the installed desktop entry
+  appstream             # and of the AppStream metainfo
 )
+# The npm registry's BMFont parsers run on Node: a node already installed (from any source)
+# is used with its own npm; without one, Debian's.
+if ! command -v node >/dev/null 2>&1; then
+  test_packages+=(nodejs npm)
+fi
 
 # The web page (make web, make serve): Debian's emscripten, and what fetches and unpacks
 # the sources of the C libraries it builds for the page. One package a line.
@@ -76,18 +83,24 @@ test_packages+=(
 )
 
 usage() {
-  echo "usage: $0 [--tests] [--web]" >&2
+  echo "usage: $0 [--tests] [--web] [--list]" >&2
   exit 2
 }
 
 packages=("${run_packages[@]}")
+list=false
 for arg in "$@"; do
   case "$arg" in
     --tests) packages+=("${test_packages[@]}") ;;
     --web) packages+=("${web_packages[@]}") ;;
+    --list) list=true ;;
     *) usage ;;
   esac
 done
+if $list; then
+  printf '%s\n' "${packages[@]}"
+  exit 0
+fi
 
 missing=()
 for p in "${packages[@]}"; do

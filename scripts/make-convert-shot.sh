@@ -10,11 +10,18 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/run" "$work/out"
+# Debian's ImageMagick (package imagemagick) by its full path: a `convert` earlier on PATH
+# may be another program of that name.
+magick=/usr/bin/convert
+if ! "$magick" -version 2>/dev/null | grep ImageMagick >/dev/null; then
+  echo "$0: $magick is not ImageMagick's convert: apt-get install imagemagick" >&2
+  exit 1
+fi
 cp "$root/$build/demo/"* "$work/run/"
 rm "$work/run/SAMPLE.CEL"
 
 # A 640x400 "photo": a seeded plasma, softened, with a bright disc and a dark bar on it.
-convert -seed 7 -size 640x400 plasma:fractal -blur 0x3 \
+"$magick" -seed 7 -size 640x400 plasma:fractal -blur 0x3 \
   -fill '#f0e0a0' -draw 'circle 470,130 470,200' -fill '#202040' -draw 'rectangle 60,300 580,340' \
   "$work/photo.png"
 "$root/$build/runica-convert" picture "$work/photo.png" "$work/run/0.CEL" --palette "$work/run/0.COL" \
@@ -49,5 +56,5 @@ idle 1
 shot own
 SCRIPT
 (cd "$work/run" && "$root/$build/runica-script" "$work/convert.script" --shots "$work/out" >/dev/null 2>&1) || true
-convert "$work/out/alone.png" -size 6x200 xc:white "$work/out/own.png" +append "$root/docs/convert-picture.png"
+"$magick" "$work/out/alone.png" -size 6x200 xc:white "$work/out/own.png" +append "$root/docs/convert-picture.png"
 echo docs/convert-picture.png

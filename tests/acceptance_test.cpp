@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "convert/pictures/cel_file.h"
 #include "support/script_run.h"
 
 namespace {
@@ -92,9 +93,9 @@ Bytes Given(const Directive& d) {
   }
   if (kind == "cel") {
     const int seed = Number(d, 3);
-    Bytes b(64800, 0);
+    Bytes b(Convert::kCelBytes, 0);
     for (int y = 0; y < 200; ++y)
-      for (int x = 0; x < 320; ++x) b[800 + y * 320 + x] = static_cast<std::uint8_t>((x + 3 * y + seed) & 255);
+      for (int x = 0; x < 320; ++x) b[Convert::kCelHeaderBytes + y * 320 + x] = static_cast<std::uint8_t>((x + 3 * y + seed) & 255);
     return b;
   }
   if (kind == "bytes") return Bytes(static_cast<std::size_t>(Number(d, 3)), static_cast<std::uint8_t>(Number(d, 4)));

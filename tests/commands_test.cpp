@@ -9,6 +9,7 @@
 
 #include "app/glyph_commands.h"
 #include "app/runica5.h"
+#include "convert/pictures/cel_file.h"
 #include "platform/core/colour_table.h"
 #include "platform/core/display.h"
 #include "platform/core/dos_files.h"
@@ -57,7 +58,7 @@ TEST(PictureCommands, FilesOfTheWrongSizeAreRefusedWithTheSizeMessage) {
     bool picture;
     std::size_t size;
     bool taken;
-  } const cases[] = {{true, 64799, false}, {true, 64800, true}, {true, 64801, false}, {true, 0, false},
+  } const cases[] = {{true, Convert::kCelBytes - 1, false}, {true, Convert::kCelBytes, true}, {true, Convert::kCelBytes + 1, false}, {true, 0, false},
                      {false, 767, false},  {false, 768, true},  {false, 769, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE((c.picture ? "picture of " : "palette of ") + std::to_string(c.size));

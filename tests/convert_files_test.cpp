@@ -3,8 +3,11 @@
 // is one of the command's inputs (by any name) is refused, inputs are read only as regular
 // files within the size their format fixes, and a replaced output keeps what the user had.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -14,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/safe_files.h"
 #include "scripts/app_fixtures.h"
 #include "support/convert_run.h"
 #include "support/script_run.h"
@@ -45,12 +49,21 @@ void Prepare(const ScratchDir& dir) {
   dir.Write("FONT", Bytes(62 * 8 * 8, 1));
   dir.Write("FONT.bdf", Bytes(62 * 8 * 8, 1));
   dir.Write("PAL.png", Bytes(768, 3));
+  dir.Write("Q.bdf", Bytes(768, 4));
+  fs::create_symlink("Q.h", dir.path() / "LINK.COL");
+  dir.Write("Q.h", Bytes(768, 5));
   fs::create_directory(dir.path() / "sub");
   fs::create_symlink("X.CEL", dir.path() / "LINK.CEL");
   fs::create_hard_link(dir.path() / "X.CEL", dir.path() / "HARD.CEL");
   ASSERT_EQ(::mkfifo((dir.path() / "fifo").c_str(), 0644), 0);
   std::ofstream(dir.path() / "BIG", std::ios::binary).close();
   fs::resize_file(dir.path() / "BIG", 3ull << 30);
+  // Outputs that are one file: by a symbolic link, by hard links.
+  dir.Write("OUT.CEL", std::string("old"));
+  fs::create_symlink("OUT.CEL", dir.path() / "SOFT.COL");
+  fs::create_hard_link(dir.path() / "OUT.CEL", dir.path() / "HARD.COL");
+  dir.Write("F.fnt", std::string("old"));
+  fs::create_hard_link(dir.path() / "F.fnt", dir.path() / "F_0.png");
 }
 
 TEST(ConvertFiles, AnOutputThatIsAnInputOrAnInputOfTheWrongKindOrSizeIsRefusedAndNothingIsTouched) {
@@ -70,6 +83,9 @@ TEST(ConvertFiles, AnOutputThatIsAnInputOrAnInputOfTheWrongKindOrSizeIsRefusedAn
       {{"palette", "X.CEL", "HARD.CEL"}, "HARD.CEL: also an input"},
       {{"font", "FONT.bdf", "--size", "8x8", "FONT.bdf"}, "FONT.bdf: also an input"},
       {{"font", "FONT", "--size", "8x8", "PAL.png", "--palette", "PAL.png"}, "PAL.png: also an input"},
+      // a palette the format does not read is still an input
+      {{"font", "FONT", "--size", "8x8", "Q.bdf", "--palette", "Q.bdf"}, "Q.bdf: also an input"},
+      {{"font", "FONT", "--size", "8x8", "Q.h", "--palette", "LINK.COL"}, "Q.h: also an input"},
       {{"grab", "P.png", "--cell", "8x8", "P.png", "--palette", "G.COL"}, "P.png: also an input"},
       {{"grab", "X.CEL", "--cell", "8x8", "X.CEL"}, "X.CEL: also an input"},
       // inputs that are no regular file: refused before anything is read or waited for
@@ -86,6 +102,11 @@ TEST(ConvertFiles, AnOutputThatIsAnInputOrAnInputOfTheWrongKindOrSizeIsRefusedAn
       {{"palette", "BIG", "OUT.COL"}, "BIG: not a full-screen CEL (3221225472 bytes"},
       {{"view", "X.CEL", "out.png", "--palette", "BIG"}, "BIG: not a palette file (3221225472 bytes"},
       {{"picture", "BIG", "OUT.CEL"}, "BIG: too large (3221225472 bytes"},
+      // two outputs that are one file, by name, link or hard link
+      {{"picture", "P.png", "OUT.CEL", "--palette", "OUT.CEL"}, "cannot go to the same file OUT.CEL"},
+      {{"picture", "P.png", "OUT.CEL", "--palette", "SOFT.COL"}, "cannot go to the same file OUT.CEL"},
+      {{"picture", "P.png", "OUT.CEL", "--palette", "HARD.COL"}, "cannot go to the same file OUT.CEL"},
+      {{"font", "FONT", "--size", "8x8", "F.fnt"}, "F_0.png: named twice among the outputs"},
       // outputs that are not regular files
       {{"palette", "X.CEL", "fifo"}, "fifo: a FIFO, not a regular file: not replaced"},
       {{"palette", "X.CEL", "/dev/null"}, "/dev/null: a character device"},
@@ -182,6 +203,64 @@ TEST(ConvertFiles, AReplacedOutputKeepsItsPermissionsALinkIsFollowedAndAReadOnly
       if (e.path().filename().string().front() == '.') hidden.push_back(e.path().string());
     }
     EXPECT_TRUE(hidden.empty()) << hidden.front();
+  }
+}
+
+// A temporary a killed run left is removed by the next run into the folder; a live run's
+// (locked) and the user's own hidden files that only look alike stay.
+TEST(ConvertFiles, ARunRemovesTheTemporariesOfAKilledRunAndNothingElse) {
+  ScratchDir dir;
+  dir.Write("X.CEL", AppFixtures::GradientCel());
+  const std::string stale = Platform::SafeFiles::TemporaryName("convert");
+  const std::string live = Platform::SafeFiles::TemporaryName("convert");
+  const std::string saves = Platform::SafeFiles::TemporaryName("save");
+  for (const std::string& name : {stale, live, saves, std::string(".runica-convert-XYZ123")}) dir.Write(name, std::string("x"));
+  const int held = ::open((dir.path() / live).c_str(), O_RDONLY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  const ConvertRun r = RunConvert(dir, {"palette", "X.CEL", "X.COL"});
+  ::close(held);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_FALSE(dir.Has(stale));
+  for (const std::string& name : {live, saves, std::string(".runica-convert-XYZ123")}) EXPECT_TRUE(dir.Has(name)) << name;
+}
+
+// Runs picture onto one pair of outputs from eight pictures at once, ten times over: each
+// time every run succeeds, and the CEL and the palette left are of one run (a CEL holds its
+// palette in its header).
+TEST(ConvertFiles, RunsOntoTheSamePairAtOnceLeaveThePairOfOneRun) {
+  ScratchDir dir;
+  constexpr int kRuns = 8;
+  dir.Write("X.CEL", AppFixtures::GradientCel());
+  for (int k = 0; k < kRuns; ++k) {
+    Bytes palette(768);
+    for (std::size_t i = 0; i < palette.size(); ++i) palette[i] = static_cast<std::uint8_t>((i * 5 + k * 11) % 64);
+    dir.Write("P" + std::to_string(k) + ".COL", palette);
+    const std::string png = "P" + std::to_string(k) + ".png";
+    ASSERT_EQ(RunConvert(dir, {"view", "X.CEL", png, "--palette", "P" + std::to_string(k) + ".COL"}).exitCode, 0);
+  }
+  for (int round = 0; round < 10; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    std::vector<pid_t> runs;
+    for (int k = 0; k < kRuns; ++k) {
+      const std::string png = "P" + std::to_string(k) + ".png";
+      const pid_t pid = fork();
+      if (pid == 0) {
+        if (chdir(dir.path().c_str()) != 0 || !freopen("/dev/null", "w", stdout)) _exit(120);
+        execl(RUNICA_CONVERT_EXE, RUNICA_CONVERT_EXE, "picture", png.c_str(), "PAIR.CEL", "--palette", "PAIR.COL",
+              static_cast<char*>(nullptr));
+        _exit(122);
+      }
+      runs.push_back(pid);
+    }
+    for (const pid_t pid : runs) {
+      int status = 0;
+      ASSERT_EQ(waitpid(pid, &status, 0), pid);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const Bytes cel = dir.Read("PAIR.CEL");
+    ASSERT_EQ(cel.size(), 64800u);
+    EXPECT_EQ(Bytes(cel.begin() + 32, cel.begin() + 800), dir.Read("PAIR.COL")) << "a CEL of one run, the palette of another";
   }
 }
 

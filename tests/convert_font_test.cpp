@@ -334,6 +334,11 @@ TEST_F(ConvertFont, BadInputFailsWithOneLineAndLeavesNothingBehind) {
       {{"FONT", "--size", "10x10", "out.ttf"}, "it would fit --size"},
       {{"FONT", "--size", kSize, "out.ttf", "--no-colour=yes"}, "--no-colour takes no value"},
       {{"FONT", "--size", kSize, "out.ttf", "--no-colour", "--no-colour"}, "--no-colour given twice"},
+      {{"FONT", "--size", kSize, "out.ttf", "--colour", "--no-colour"},
+       "--colour and --no-colour cannot be given together"},
+      {{"FONT", "--size", kSize, "out.bdf", "--family", "Mine"}, "--family is for a TrueType or WOFF2 font"},
+      {{"FONT", "--size", kSize, "out.png", "--copyright", "(c) me"}, "--copyright is for a TrueType or WOFF2 font"},
+      {{"FONT", "--size", kSize, "nowhere/out.woff2"}, "nowhere/out.woff2"},
   };
   const auto before = TestSupport::FolderSnapshot(dir_.path());
   for (const auto& c : cases) {

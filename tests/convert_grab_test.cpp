@@ -261,10 +261,16 @@ TEST(Grab, ASheetLargerThan320x200IsCutAtItsOwnSizeInThePicturesColours) {
 // past 320x200 too.
 TEST(Grab, ASheetImageMagickDrawsFromATrueTypeFontBecomesTheFont) {
   const fs::path ttf = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
-  if (!fs::exists(ttf)) GTEST_SKIP() << ttf << " is not installed (fonts-dejavu-core)";
   ScratchDir dir;
+  if (!fs::exists(ttf)) {
+    // Fails where the font should be there (CI, or its package on the install list).
+    const TestSupport::ProgramResult verdict = TestSupport::RunProgram(dir.path(), dir.out(),
+        {"bash", RUNICA_TESTS_DIR "/support/missing_client.sh", ttf.string() + " is not installed", "fonts-dejavu-core"});
+    if (verdict.exitCode != 77) FAIL() << verdict.stdoutText;
+    GTEST_SKIP() << verdict.stdoutText;
+  }
   constexpr int kCellW = 16, kCellH = 20, kStepX = 80, kStepY = 50;
-  std::vector<std::string> make = {"convert", "-size", "640x400", "xc:black", "-font", ttf.string(), "-pointsize",
+  std::vector<std::string> make = {"-size", "640x400", "xc:black", "-font", ttf.string(), "-pointsize",
                                    "15", "-fill", "white", "-gravity", "NorthWest"};
   for (int k = 0; k < 62; ++k) {
     std::string text(1, static_cast<char>(32 + k));
@@ -275,10 +281,9 @@ TEST(Grab, ASheetImageMagickDrawsFromATrueTypeFontBecomesTheFont) {
     make.push_back(text);
   }
   make.push_back("PNG24:sheet.png");
-  const auto drawn = TestSupport::RunProgram(dir.path(), dir.out(), make);
+  const auto drawn = TestSupport::RunImageMagick(dir, make);
   ASSERT_EQ(drawn.exitCode, 0) << drawn.stderrText;
-  const auto read = TestSupport::RunProgram(dir.path(), dir.out(),
-                                            {"convert", "sheet.png", "-depth", "8", "rgb:sheet.rgb"});
+  const auto read = TestSupport::RunImageMagick(dir, {"sheet.png", "-depth", "8", "rgb:sheet.rgb"});
   ASSERT_EQ(read.exitCode, 0) << read.stderrText;
   const Bytes rgb = dir.Read("sheet.rgb");
   ASSERT_EQ(rgb.size(), 640u * 400u * 3u);

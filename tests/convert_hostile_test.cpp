@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "convert/convert_files.h"
+#include "convert/pictures/cel_file.h"
 #include "convert/pictures/decode_sandbox.h"
 #include "convert/pictures/picture_decode.h"
 #include "support/convert_run.h"
@@ -101,7 +102,7 @@ Outcome ConvertAny(const std::string& name, const Bytes& bytes) {
   if (o.exitCode == 0) {
     EXPECT_EQ(o.err, "");
     EXPECT_EQ(o.out.rfind("wrote OUT.CEL: ", 0), 0u) << o.out;
-    EXPECT_EQ(fs::file_size(dir.path() / "OUT.CEL"), 64800u);
+    EXPECT_EQ(fs::file_size(dir.path() / "OUT.CEL"), Convert::kCelBytes);
     EXPECT_EQ(fs::file_size(dir.path() / "OUT.COL"), 768u);
   } else {
     EXPECT_EQ(o.exitCode, 2) << o.err;
@@ -150,13 +151,13 @@ Bytes Seed(const std::string& format) {
   ScratchDir dir;
   dir.Write("seed.bmp", SeedBmp());
   if (format == "bmp") return dir.Read("seed.bmp");
-  std::vector<std::string> args = {"convert", "seed.bmp"};
+  std::vector<std::string> args = {"seed.bmp"};
   if (format == "png") args.push_back("png8:seed.png");
   if (format == "gif") args.push_back("seed.gif");
   if (format == "pcx") args.insert(args.end(), {"-type", "Palette", "seed.pcx"});
   if (format == "tga") args.insert(args.end(), {"-type", "Palette", "-compress", "RLE", "seed.tga"});
   if (format == "jpg") args.insert(args.end(), {"-resize", "200%", "-quality", "90", "seed.jpg"});
-  const TestSupport::ProgramResult r = TestSupport::RunProgram(dir.path(), dir.out(), args);
+  const TestSupport::ProgramResult r = TestSupport::RunImageMagick(dir, args);
   EXPECT_EQ(r.exitCode, 0) << r.stderrText;
   return dir.Read("seed." + format);
 }
@@ -355,14 +356,108 @@ TEST(ConvertHostile, PicturesAtTheLimitsAndOnesWithADamagedTextChunkConvert) {
   }
   EXPECT_EQ(dir.Read("text.CEL"), dir.Read("clean.CEL"));
   const Bytes cel = dir.Read("clean.CEL");
-  ASSERT_EQ(cel.size(), 64800u);
-  EXPECT_EQ(cel[800], 1);  // the picture's own index
+  ASSERT_EQ(cel.size(), Convert::kCelBytes);
+  EXPECT_EQ(cel[Convert::kCelHeaderBytes], 1);  // the picture's own index
 
   // As wide and as tall as runica-convert takes.
   for (const auto& [w, h] : {std::pair{16384u, 64u}, std::pair{64u, 16384u}}) {
     SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
     const Outcome o = ConvertAny("in.png", BlankPng(w, h));
     EXPECT_EQ(o.exitCode, 0) << o.err;
+  }
+}
+
+// A picture that takes its decoder seconds: 16384x4096 pixels of 16-bit RGBA, interlaced,
+// every row Paeth-filtered, all zero, so that half a megabyte inflates to 512 MiB.
+Bytes SlowPng() {
+  constexpr std::uint32_t w = 16384, h = 4096;
+  z_stream z{};
+  EXPECT_EQ(deflateInit(&z, 9), Z_OK);
+  Bytes packed;
+  Bytes out(1 << 16);
+  const auto feed = [&](Bytes& row, int flush) {
+    z.next_in = row.data();
+    z.avail_in = static_cast<uInt>(row.size());
+    do {
+      z.next_out = out.data();
+      z.avail_out = static_cast<uInt>(out.size());
+      deflate(&z, flush);
+      packed.insert(packed.end(), out.data(), out.data() + (out.size() - z.avail_out));
+    } while (z.avail_out == 0 || z.avail_in > 0);
+  };
+  const std::uint32_t passes[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                      {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+  for (const auto& [x0, y0, dx, dy] : passes) {
+    Bytes row(1 + static_cast<std::size_t>((w - x0 + dx - 1) / dx) * 8, 0);
+    row[0] = 4;
+    for (std::uint32_t y = y0; y < h; y += dy) feed(row, Z_NO_FLUSH);
+  }
+  Bytes none;
+  feed(none, Z_FINISH);
+  deflateEnd(&z);
+  Bytes header(13, 0);
+  PutBig(header, 0, w, 4);
+  PutBig(header, 4, h, 4);
+  header[8] = 16, header[9] = 6, header[12] = 1;   // 16-bit RGBA, Adam7
+  Bytes b = kPngSignature;
+  for (const Bytes& c : {Chunk("IHDR", header), Chunk("IDAT", packed), Chunk("IEND", {})}) b.insert(b.end(), c.begin(), c.end());
+  return b;
+}
+
+// The children of `pid`, from /proc.
+std::vector<pid_t> ChildrenOf(pid_t pid) {
+  std::vector<pid_t> children;
+  for (const auto& e : fs::directory_iterator("/proc")) {
+    const std::string name = e.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const std::string stat = ReadText(e.path() / "stat");
+    const std::size_t close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(stat.substr(close + 2));
+    char state = 0;
+    pid_t parent = 0;
+    rest >> state >> parent;
+    if (parent == pid) children.push_back(std::stoi(name));
+  }
+  return children;
+}
+
+// Gone, or a zombie that nobody has reaped yet.
+bool Gone(pid_t pid) {
+  const std::string stat = ReadText("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t close = stat.rfind(')');
+  return close == std::string::npos || stat.substr(close + 2, 1) == "Z";
+}
+
+TEST(ConvertHostile, KillingTheConverterEndsItsDecoderAtOnce) {
+  ScratchDir dir;
+  dir.Write("slow.png", SlowPng());
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGKILL}) {
+    SCOPED_TRACE(sigabbrev_np(signal));
+    const pid_t pid = fork();
+    if (pid == 0) {
+      if (chdir(dir.path().c_str()) != 0) _exit(120);
+      execl(RUNICA_CONVERT_EXE, RUNICA_CONVERT_EXE, "picture", "slow.png", "OUT.CEL", static_cast<char*>(nullptr));
+      _exit(122);
+    }
+    ASSERT_GT(pid, 0);
+    std::vector<pid_t> decoder;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (decoder.empty() && std::chrono::steady_clock::now() < deadline) {
+      decoder = ChildrenOf(pid);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(decoder.size(), 1u) << "no decoding child seen";
+    ASSERT_EQ(kill(pid, signal), 0);   // the converter alone, not its process group
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal);
+    // The decode has seconds to go; the child must end well before it.
+    bool gone = false;
+    for (int i = 0; i < 500 && !(gone = Gone(decoder[0])); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(gone) << "the decoder outlived runica-convert";
+    if (!gone) kill(decoder[0], SIGKILL);
+    EXPECT_FALSE(dir.Has("OUT.CEL"));
   }
 }
 

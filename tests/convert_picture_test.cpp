@@ -22,7 +22,10 @@
 #include <utility>
 #include <vector>
 
+#include "convert/pictures/cel_file.h"
+#include "convert/pictures/colour_mapping.h"
 #include "scripts/app_fixtures.h"
+#include "support/convert_run.h"
 #include "support/script_run.h"
 
 namespace {
@@ -63,11 +66,10 @@ void MustConvert(const ScratchDir& dir, const std::vector<std::string>& args) {
   ASSERT_EQ(r.err, "");
 }
 
-// ImageMagick's convert, for making pictures and reading their pixels back independently.
+// ImageMagick, for making pictures and reading their pixels back independently.
 void Magick(const ScratchDir& dir, std::vector<std::string> args) {
-  args.insert(args.begin(), "convert");
-  const Ran r = Exec(dir, std::move(args));
-  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const TestSupport::ProgramResult r = TestSupport::RunImageMagick(dir, std::move(args));
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
 }
 
 // The picture's pixels as red, green, blue bytes, as ImageMagick reads them. It keeps the
@@ -187,10 +189,6 @@ Bytes PalletteCol() {
   return palette;
 }
 
-// The entries Runica draws its interface in, in the order a picture of too many colours
-// takes them over.
-constexpr std::array<std::uint8_t, 7> kInterface = {4, 128, 64, 0, 32, 7, 50};
-bool IsInterface(int entry) { return std::find(kInterface.begin(), kInterface.end(), entry) != kInterface.end(); }
 std::array<std::uint8_t, 3> EntryColour(const Bytes& palette, int entry) {
   return {palette[3u * entry], palette[3u * entry + 1], palette[3u * entry + 2]};
 }
@@ -205,9 +203,9 @@ struct CelParts {
 
 CelParts ReadCel(const ScratchDir& dir, const std::string& name) {
   const Bytes b = dir.Read(name);
-  EXPECT_EQ(b.size(), 64800u) << name;
-  if (b.size() != 64800) return {Bytes(768), Bytes(64000)};
-  return {Bytes(b.begin() + 32, b.begin() + 800), Bytes(b.begin() + 800, b.end())};
+  EXPECT_EQ(b.size(), Convert::kCelBytes) << name;
+  if (b.size() != Convert::kCelBytes) return {Bytes(768), Bytes(64000)};
+  return {Bytes(b.begin() + 32, b.begin() + Convert::kCelHeaderBytes), Bytes(b.begin() + Convert::kCelHeaderBytes, b.end())};
 }
 
 // A paletted picture as SDL2_image decodes it: its indices and its palette's 8-bit colours.
@@ -325,22 +323,22 @@ TEST(ConvertPicture, TrueColourPictureOfFewColoursIsMappedExactly) {
         const auto [it, added] = indexOf.emplace(colour, index);
         ASSERT_EQ(it->second, index) << x << "," << y;
         // A colour that is one of Runica's own on the DAC takes its entry; no other does.
-        const bool runicas = std::any_of(kInterface.begin(), kInterface.end(), [&](int k) {
+        const bool runicas = std::any_of(Convert::kInterfaceColours.begin(), Convert::kInterfaceColours.end(), [&](int k) {
           return EntryColour(standard, k) == Dac(colour);
         });
-        ASSERT_EQ(IsInterface(index), runicas) << x << "," << y << " has " << int(index);
+        ASSERT_EQ(Convert::IsInterfaceColour(index), runicas) << x << "," << y << " has " << int(index);
         if (added && !runicas) ownEntries.push_back(index);
       }
     }
     // The other colours take the other entries from 1 on, in the order they first appear.
     std::vector<std::uint8_t> free;
     for (int i = 0; i < 256 && free.size() < ownEntries.size(); ++i)
-      if (!IsInterface(i)) free.push_back(static_cast<std::uint8_t>(i));
+      if (!Convert::IsInterfaceColour(i)) free.push_back(static_cast<std::uint8_t>(i));
     EXPECT_EQ(ownEntries, free);
     // Entries no pixel uses, and Runica's own, are PALLETTE.COL's.
     std::set<std::uint8_t> used(cel.pixels.begin(), cel.pixels.end());
     for (int i = 0; i < 256; ++i) {
-      if (used.count(static_cast<std::uint8_t>(i)) == 0 || IsInterface(i)) {
+      if (used.count(static_cast<std::uint8_t>(i)) == 0 || Convert::IsInterfaceColour(i)) {
         ASSERT_EQ(EntryColour(cel.palette, i), EntryColour(standard, i)) << "entry " << i;
       }
     }
@@ -405,7 +403,7 @@ TEST(ConvertPicture, ManyColoursAreReducedTo256CloseToThePicture) {
     // Runica's own entries, and those no pixel uses, are PALLETTE.COL's.
     const std::set<std::uint8_t> used(cel.pixels.begin(), cel.pixels.end());
     for (int i = 0; i < 256; ++i) {
-      if (IsInterface(i) || used.count(static_cast<std::uint8_t>(i)) == 0) {
+      if (Convert::IsInterfaceColour(i) || used.count(static_cast<std::uint8_t>(i)) == 0) {
         EXPECT_EQ(EntryColour(cel.palette, i), EntryColour(PalletteCol(), i)) << "entry " << i;
       }
     }
@@ -463,7 +461,7 @@ Indexed AvoidingRunicas() {
   for (auto& index : p.pixels) {
     int own = 0;
     for (int i = 0;; ++i) {
-      if (IsInterface(i)) continue;
+      if (Convert::IsInterfaceColour(i)) continue;
       if (own++ == index) {
         index = static_cast<std::uint8_t>(i);
         break;
@@ -471,7 +469,7 @@ Indexed AvoidingRunicas() {
     }
   }
   for (int i = 0; i < 256; ++i) {
-    for (int k = 0; k < 3; ++k) p.rgb[3u * i + k] = IsInterface(i) ? 0 : DacTo8((i * (7 + 4 * k) + 3 * k) % 64);
+    for (int k = 0; k < 3; ++k) p.rgb[3u * i + k] = Convert::IsInterfaceColour(i) ? 0 : DacTo8((i * (7 + 4 * k) + 3 * k) % 64);
   }
   return p;
 }
@@ -521,7 +519,7 @@ TEST(ConvertPicture, PalettedPictureUsingRunicasEntriesIsNamedAndMovedOffThemOnR
         const std::uint8_t from = c.picture.pixels[static_cast<std::size_t>(y * c.picture.w + x)];
         ASSERT_EQ(EntryColour(cel.palette, index), Dac(EntryColour(c.picture.rgb, from))) << x << "," << y;
         if (index != from) {
-          ASSERT_TRUE(c.move && IsInterface(from) && !IsInterface(index) && sourceUses.count(index) == 0)
+          ASSERT_TRUE(c.move && Convert::IsInterfaceColour(from) && !Convert::IsInterfaceColour(index) && sourceUses.count(index) == 0)
               << x << "," << y << ": " << int(from) << " became " << int(index);
           ASSERT_EQ(movedTo.emplace(from, index).first->second, index);
         }
@@ -756,7 +754,7 @@ TEST(ConvertPicture, RunicaShowsEachConvertedPictureInItsOwnColoursAndItsMenusIn
     MustConvert(work, args);
     const CelParts cel = ReadCel(work, "0.CEL");
     EXPECT_EQ(work.Read("0.COL"), cel.palette);
-    for (const int k : kInterface) EXPECT_EQ(EntryColour(cel.palette, k), EntryColour(standard, k)) << "entry " << k;
+    for (const int k : Convert::kInterfaceColours) EXPECT_EQ(EntryColour(cel.palette, k), EntryColour(standard, k)) << "entry " << k;
 
     ScratchDir dir;
     dir.AddDemoFiles();

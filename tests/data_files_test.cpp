@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "convert/pictures/cel_file.h"
 #include "data/sample_layout.h"
 #include "platform/core/colour_table.h"
 
@@ -24,7 +25,7 @@ unsigned Word(const std::vector<std::uint8_t>& bytes, std::size_t at) { return b
 
 TEST(DataFiles, HaveTheirSizesAndThePaletteIsThePowerOnOne) {
   EXPECT_EQ(ReadDemoFile("SMALL.FON").size(), 1550u);
-  EXPECT_EQ(ReadDemoFile("SAMPLE.CEL").size(), 64800u);
+  EXPECT_EQ(ReadDemoFile("SAMPLE.CEL").size(), Convert::kCelBytes);
   const std::vector<std::uint8_t> palette = ReadDemoFile("PALLETTE.COL");
   const auto& powerOn = Platform::ColourTable::PowerOnPalette();
   EXPECT_EQ(palette, std::vector<std::uint8_t>(powerOn.begin(), powerOn.end()));
@@ -32,7 +33,7 @@ TEST(DataFiles, HaveTheirSizesAndThePaletteIsThePowerOnOne) {
 
 TEST(DataFiles, SampleHeaderIsFilledAsCelWritersDo) {
   const std::vector<std::uint8_t> cel = ReadDemoFile("SAMPLE.CEL");
-  ASSERT_EQ(cel.size(), 64800u);
+  ASSERT_EQ(cel.size(), Convert::kCelBytes);
   EXPECT_EQ(cel[0], 0x19);
   EXPECT_EQ(cel[1], 0x91);
   EXPECT_EQ(Word(cel, 2), 320u);
@@ -79,7 +80,7 @@ TEST(DataFiles, SamplePictureShowsEachCharacterWhereTheLayoutSays) {
   using namespace SampleLayout;
   const std::vector<std::uint8_t> cel = ReadDemoFile("SAMPLE.CEL");
   const std::vector<std::uint8_t> font = ReadDemoFile("SMALL.FON");
-  ASSERT_EQ(cel.size(), 64800u);
+  ASSERT_EQ(cel.size(), Convert::kCelBytes);
   ASSERT_EQ(font.size(), 1550u);
   auto pixel = [&](int x, int y) { return cel[800 + static_cast<std::size_t>(y) * 320 + x]; };
   for (int c = kFirstChar; c <= kLastChar; ++c) {

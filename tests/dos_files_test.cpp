@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/core/dos_files.h"
+#include "platform/core/dos_search.h"
 #include "platform/core/machine.h"
 #include "platform/core/runtime.h"
 #include "support/script_run.h"

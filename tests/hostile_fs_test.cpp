@@ -124,6 +124,7 @@ class NormalUserFolder {
   const std::string& whyNot() const { return whyNot_; }
   const fs::path& root() const { return root_; }              // scratch folders go here
   fs::path program() const { return root_ / "bin" / "runica-script"; }
+  fs::path converter() const { return root_ / "bin" / "runica-convert"; }
   fs::path data() const { return root_ / "data"; }             // SMALL.FON, PALLETTE.COL, SAMPLE.CEL
 
  private:
@@ -161,12 +162,15 @@ class NormalUserFolder {
       return fail("cannot make a folder: " + ec.message());
     }
     if (!fs::copy_file(RUNICA_SCRIPT_EXE, root / "bin" / "runica-script", ec)) return fail("cannot copy runica-script: " + ec.message());
+    if (!fs::copy_file(RUNICA_CONVERT_EXE, root / "bin" / "runica-convert", ec)) return fail("cannot copy runica-convert: " + ec.message());
     for (const char* name : {"SMALL.FON", "PALLETTE.COL", "SAMPLE.CEL"}) {
       if (!fs::copy_file(fs::path(RUNICA_DEMO_DIR) / name, root / "data" / name, ec)) {
         return fail(std::string("cannot copy ") + name + ": " + ec.message());
       }
     }
-    for (const fs::path& p : {root, root / "bin", root / "data", root / "bin" / "runica-script"}) fs::permissions(p, kReachable, ec);
+    for (const fs::path& p : {root, root / "bin", root / "data", root / "bin" / "runica-script", root / "bin" / "runica-convert"}) {
+      fs::permissions(p, kReachable, ec);
+    }
     for (const auto& e : fs::directory_iterator(root / "data", ec)) {
       fs::permissions(e.path(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read, ec);
     }
@@ -223,6 +227,19 @@ class AsUser : public ::testing::TestWithParam<User> {
     return o;
   }
   fs::path data() const { return DropsToNobody(GetParam()) ? NormalUserFolder::Get().data() : fs::path(RUNICA_DEMO_DIR); }
+
+  // runica-convert ARGS in `dir` as the case's user: the exit code and its output line.
+  TestSupport::ProgramResult Convert(const std::vector<std::string>& args) {
+    std::vector<std::string> command = {DropsToNobody(GetParam()) ? NormalUserFolder::Get().converter().string()
+                                                                   : std::string(RUNICA_CONVERT_EXE)};
+    command.insert(command.end(), args.begin(), args.end());
+    if (!DropsToNobody(GetParam())) return TestSupport::RunProgram(dir.path(), dir.out(), command);
+    TestSupport::ProgramResult r;
+    r.exitCode = InChild(User::Normal, [&] { return TestSupport::RunProgram(dir.path(), dir.out(), command).exitCode; });
+    r.stdoutText = ReadText(dir.out() / "stdout.txt");
+    r.stderrText = ReadText(dir.out() / "stderr.txt");
+    return r;
+  }
 
   ScriptResult Run(const std::string& script) {
     if (!DropsToNobody(GetParam())) return RunScript(dir, script, options());
@@ -286,7 +303,7 @@ TEST(HostileFs, OddNamesAreListedUnderUniqueShortNamesThatEachOpenTheirOwnFile) 
   for (std::size_t i = 0; i < names.size(); ++i) {
     const int seed = 20 + static_cast<int>(i);
     const Bytes cel = GradientCel(seed);
-    std::ofstream(odd / names[i], std::ios::binary).write(reinterpret_cast<const char*>(cel.data()), 64800);
+    std::ofstream(odd / names[i], std::ios::binary).write(reinterpret_cast<const char*>(cel.data()), static_cast<std::streamsize>(cel.size()));
     seedOf[names[i]] = seed;
   }
   const int n = static_cast<int>(names.size());
@@ -514,6 +531,66 @@ TEST_P(AsUser, SaveAsksBeforeReplacingAnUnreadableFileOrALinkThatLeadsNowhere) {
   for (const auto& e : fs::directory_iterator(dir.path())) names.insert(e.path().filename().string());
   EXPECT_EQ(names, (std::set<std::string>{"A.FNT", "B.FNT", "C-TARGET.FNT", "C.FNT", "D.FNT", "E.FNT", "PALLETTE.COL",
                                           "SMALL.FON"}));
+}
+
+// ---- what a replaced file keeps ------------------------------------------------------------
+
+struct Owned {
+  uid_t uid;
+  gid_t gid;
+  mode_t mode;
+  bool operator==(const Owned&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const Owned& o) {
+  return os << o.uid << ":" << o.gid << " " << std::oct << o.mode << std::dec;
+}
+Owned OwnedOf(const fs::path& p) {
+  struct stat info {};
+  ::stat(p.c_str(), &info);
+  return {info.st_uid, info.st_gid, info.st_mode & 07777};
+}
+
+// SAVE and runica-convert replace a file the same way: its permission bits stay, without the
+// setuid and setgid bits; root keeps another user's owner and group; a normal user replacing
+// root's file (in a folder open to all) cannot keep its group, so the group gets no more than
+// others had (0664 becomes 0644), which runica-convert's output line says.
+TEST_P(AsUser, AReplacedFileKeepsItsBitsAndWhereItMayItsOwnerAndGroup) {
+  DataFilesOnly(dir);
+  dir.Write("X.CEL", GradientCel(3));
+  const bool root = GetParam() == User::Root;
+  const uid_t me = root ? 0 : DropsToNobody(GetParam()) ? kNobody : geteuid();
+  const gid_t myGroup = root ? 0 : DropsToNobody(GetParam()) ? kNobody : getegid();
+  // Files of the other side: nobody's for root, root's for the normal user; and the case's
+  // own setuid files.
+  const bool others = kRunByRoot;
+  const uid_t theirs = root ? kNobody : 0;
+  for (const char* name : {"THEIRS.FNT", "THEIRS.COL", "SUID.FNT", "SUID.COL"}) {
+    dir.Write(name, std::string("old"));
+    const fs::path p = dir.path() / name;
+    const bool suid = std::string(name).rfind("SUID", 0) == 0;
+    if (kRunByRoot) {
+      ASSERT_EQ(::chown(p.c_str(), suid ? me : theirs, suid ? myGroup : theirs), 0);
+    }
+    ASSERT_EQ(::chmod(p.c_str(), suid ? 06775 : 0664), 0);
+  }
+  const auto r = Run(Capture(60, 70, "A") + Choose(kLettersTitle, kBand3) + "type THEIRS.FNT\nkey enter\nkey y\n" +
+                     LeaveBar() + Choose(kLettersTitle, kBand3) + "type SUID.FNT\nkey enter\nkey y\n" + LeaveBar());
+  EXPECT_EQ(r.exitCode, 255) << r.stderrText;
+  const auto theirsCol = Convert({"palette", "X.CEL", "THEIRS.COL"});
+  const auto suidCol = Convert({"palette", "X.CEL", "SUID.COL"});
+  EXPECT_EQ(theirsCol.exitCode, 0) << theirsCol.stderrText;
+  EXPECT_EQ(suidCol.exitCode, 0) << suidCol.stderrText;
+  EXPECT_EQ(suidCol.stdoutText, "wrote SUID.COL\n");
+
+  for (const char* name : {"THEIRS.FNT", "SUID.FNT"}) EXPECT_EQ(dir.Read(name).size(), 6200u) << name;
+  for (const char* name : {"THEIRS.COL", "SUID.COL"}) EXPECT_EQ(dir.Read(name).size(), 768u) << name;
+  for (const char* name : {"SUID.FNT", "SUID.COL"}) EXPECT_EQ(OwnedOf(dir.path() / name), (Owned{me, myGroup, 0775})) << name;
+  if (!others) return;   // only root can give a file to another user
+  const Owned kept = root ? Owned{kNobody, kNobody, 0664} : Owned{kNobody, kNobody, 0644};
+  for (const char* name : {"THEIRS.FNT", "THEIRS.COL"}) EXPECT_EQ(OwnedOf(dir.path() / name), kept) << name;
+  EXPECT_EQ(theirsCol.stdoutText,
+            root ? "wrote THEIRS.COL\n"
+                 : "wrote THEIRS.COL; its group root could not be kept: now nogroup, whose permissions are those of others\n");
 }
 
 // ---- SAVE that cannot be done ------------------------------------------------------------

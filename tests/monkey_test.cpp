@@ -28,6 +28,7 @@
 
 #include "app/runica5.h"
 #include "browser/dirstuf.h"
+#include "platform/core/font_sizes.h"
 #include "platform/core/host.h"
 #include "platform/core/machine.h"
 #include "platform/script/script_host.h"
@@ -381,7 +382,7 @@ class Watch final : public Platform::Host {
     if (Runica5::Sp == nullptr) return;
     using Runica5::XSize;
     using Runica5::Ysize;
-    if (XSize < 2 || XSize > 31 || Ysize < 2 || Ysize > 31) {
+    if (!Platform::FontSizes::IsSide(XSize) || !Platform::FontSizes::IsSide(Ysize)) {
       Fault("box size " + std::to_string(XSize) + "x" + std::to_string(Ysize));
     }
     for (char c : {'[', '\\', ']'}) {
@@ -550,8 +551,10 @@ TEST(Monkey, StreamsThroughTheScriptProgram) {
   const long steps = EnvNumber("RUNICA_MONKEY_STEPS", 2000);
   const long first = EnvNumber("RUNICA_MONKEY_FIRST_SEED", 1) + 100000;
   std::set<std::uintmax_t> fontSizes;
-  for (std::uintmax_t w = 2; w <= 31; ++w) {
-    for (std::uintmax_t h = 2; h <= 31; ++h) fontSizes.insert(62 * w * h);
+  for (int w = Platform::FontSizes::kSmallestSide; w <= Platform::FontSizes::kLargestSide; ++w) {
+    for (int h = Platform::FontSizes::kSmallestSide; h <= Platform::FontSizes::kLargestSide; ++h) {
+      fontSizes.insert(Platform::FontSizes::FileBytes(w, h));
+    }
   }
   for (long i = 0; i < 2; ++i) {
     const auto seed = static_cast<std::uint32_t>(first + i);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "convert/pictures/cel_file.h"
 #include "support/script_run.h"
 
 namespace {
@@ -61,14 +62,14 @@ TEST(RealFont, EveryGrabbedGlyphHoldsTheFontsOwnBits) {
   ASSERT_GE(glyphs.size(), 256u * kHeight);
 
   // The picture: each glyph's top-left pixel one right of and below its box corner.
-  Bytes cel(64800, 0);
-  for (std::size_t k = 800; k < cel.size(); ++k) cel[k] = kUnlit;
+  Bytes cel(Convert::kCelBytes, 0);
+  for (std::size_t k = Convert::kCelHeaderBytes; k < cel.size(); ++k) cel[k] = kUnlit;
   for (int c = 32; c <= 90; ++c) {
     const Spot s = BoxFor(c);
     for (int column = 0; column < kWidth; ++column)
       for (int row = 0; row < kHeight; ++row)
         if (Lit(glyphs, c, column, row))
-          cel[800 + static_cast<std::size_t>((s.y + 1 + row) * 320 + s.x + 1 + column)] = kLit;
+          cel[Convert::kCelHeaderBytes + static_cast<std::size_t>((s.y + 1 + row) * 320 + s.x + 1 + column)] = kLit;
   }
   ScratchDir dir;
   dir.AddDemoFiles();

@@ -3,7 +3,7 @@
 // every screen pixel takes the same room (within one window pixel) and a boundary blends at
 // most one window pixel of its two neighbours; in integer scaling every screen pixel is an
 // exact block; outside the picture nothing is drawn; a part drawn alone gives the same
-// pixels as the whole screen drawn at once.
+// pixels as the whole screen drawn at once, and redrawn over the window leaves none stale.
 #include "platform/screen/scaler.h"
 
 #include <gtest/gtest.h>
@@ -176,6 +176,44 @@ TEST(Scaler, APartDrawnAloneMatchesTheWholeDrawnAtOnce) {
               ASSERT_EQ(alone[i], kBorder) << Name(s, window) << " drawn outside the rectangle it returned";
             }
           }
+        }
+      }
+    }
+  }
+}
+
+// What a host does: the window shows the whole screen, one screen pixel changes, and only
+// the window pixels Draw gives for that pixel are drawn again; the window must then be the
+// whole new screen drawn at once, the window pixels that blend the pixel with a neighbour
+// too. Each pass changes every third pixel each way (far enough apart that no redraw
+// covers another's pixels), and nine passes change every pixel once.
+TEST(Scaler, RedrawingAChangedPixelOverTheWindowGivesTheWholeNewScreen) {
+  for (Scale scale : {Scale::kSharp, Scale::kInteger}) {
+    for (const Size& s : kScreens) {
+      for (const Size& window : kWindows) {
+        std::vector<std::uint32_t> screen(static_cast<std::size_t>(s.w * s.h));
+        for (std::size_t i = 0; i < screen.size(); ++i) screen[i] = 0xFF000000u | static_cast<std::uint32_t>(i * 2654435761u >> 8);
+        Scaler scaler;
+        scaler.Set(scale, s.w, s.h, window.w, window.h);
+        std::vector<std::uint32_t> shown = Drawn(scaler, screen, s, window);
+        for (int pass = 0; pass < 9; ++pass) {
+          for (int y = pass / 3; y < s.h; y += 3) {
+            for (int x = pass % 3; x < s.w; x += 3) {
+              screen[static_cast<std::size_t>(y * s.w + x)] ^= 0x808080u;  // every channel 128 off
+              scaler.Draw(screen, {x, y, 1, 1}, shown, window.w);
+            }
+          }
+          const std::vector<std::uint32_t> whole = Drawn(scaler, screen, s, window);
+          int stale = 0, firstX = -1, firstY = -1;
+          for (std::size_t i = 0; i < whole.size(); ++i) {
+            if (shown[i] == whole[i]) continue;
+            if (stale++ == 0) {
+              firstX = static_cast<int>(i) % window.w;
+              firstY = static_cast<int>(i) / window.w;
+            }
+          }
+          ASSERT_EQ(stale, 0) << Name(s, window) << (scale == Scale::kSharp ? " sharp" : " integer") << ", pass " << pass
+                              << ": stale window pixels, the first at " << firstX << "," << firstY;
         }
       }
     }

@@ -108,14 +108,16 @@ TEST(Startup, HeapSizesThatAreNotAWholeNumberInRangeAreRefused) {
   for (const char* heap : {"-400000", "12abc", "0x10", "655361", "+5", " 5", "", "99999999999999999999"}) {
     SCOPED_TRACE(std::string("--heap '") + heap + "'");
     ScratchDir dir;
-    const auto r = TestSupport::RunProgram(dir.path(), dir.out(), {RUNICA_SCRIPT_EXE, "/dev/null", "--heap", heap});
+    dir.Write("empty.script", std::string());
+    const auto r = TestSupport::RunProgram(dir.path(), dir.out(), {RUNICA_SCRIPT_EXE, "empty.script", "--heap", heap});
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_EQ(r.stderrText, std::string("runica-script: --heap takes a whole number of bytes from 0 to 655360, not '") +
                                 heap + "'\n");
   }
   ScratchDir dir;
   dir.AddDemoFiles();
-  const auto r = TestSupport::RunProgram(dir.path(), dir.out(), {RUNICA_SCRIPT_EXE, "/dev/null", "--heap", "655360"});
+  dir.Write("empty.script", std::string());
+  const auto r = TestSupport::RunProgram(dir.path(), dir.out(), {RUNICA_SCRIPT_EXE, "empty.script", "--heap", "655360"});
   EXPECT_EQ(r.exitCode, 255) << "the largest heap, and a script that ends at once";
 }
 

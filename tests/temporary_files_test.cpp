@@ -2,7 +2,7 @@
 // tests/temporary_files_test.cpp — no temporary file of SAVE outlives the program: the stop
 // signals end runica-script through its exit path (exit code 255) also in the middle of a
 // series of SAVEs, and a SAVE removes the temporary files a dead writer left, never one whose
-// writer still holds it.
+// writer still holds it, nor a file of the user's that only looks like one.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/core/safe_files.h"
 #include "scripts/app_fixtures.h"
 #include "support/script_run.h"
 
@@ -110,25 +111,33 @@ TEST(TemporaryFiles, EachStopSignalEndsASeriesOfSavesThroughTheExitPathAndLeaves
   }
 }
 
-TEST(TemporaryFiles, ASaveRemovesTheTemporaryFilesOfAWriterThatIsGoneAndKeepsALiveOne) {
+TEST(TemporaryFiles, ASaveRemovesTheTemporaryFilesOfAWriterThatIsGoneAndKeepsALiveOneAndTheUsersOwn) {
   ScratchDir dir;
   dir.AddDemoFiles();
-  // Left by a SAVE that was killed: named, unlocked. A live writer's: locked (here, by us).
-  dir.Write(".runica-save-Dead01", Bytes(100, 1));
-  dir.Write(".runica-save-Live01", Bytes(100, 2));
-  // Hidden files that only look alike are the user's.
-  dir.Write(".runica-save-notours", Bytes(3, 3));
-  dir.Write(".runica-save-", Bytes(3, 4));
-  const int live = ::open((dir.path() / ".runica-save-Live01").c_str(), O_RDONLY);
-  ASSERT_GE(live, 0);
-  ASSERT_EQ(::flock(live, LOCK_EX), 0);
+  // Left by a SAVE that was killed: marked, unlocked. A live writer's: marked, locked (here,
+  // by us).
+  const std::string dead = Platform::SafeFiles::TemporaryName("save");
+  const std::string live = Platform::SafeFiles::TemporaryName("save");
+  dir.Write(dead, Bytes(100, 1));
+  dir.Write(live, Bytes(100, 2));
+  // Hidden files that only look alike are the user's: the old form, a wrong check, the
+  // converter's, and no tail at all.
+  std::string wrongCheck = Platform::SafeFiles::TemporaryName("save");
+  wrongCheck.back() = wrongCheck.back() == 'A' ? 'B' : 'A';
+  const std::string converters = Platform::SafeFiles::TemporaryName("convert");
+  const std::set<std::string> users = {".runica-save-XYZ123", wrongCheck, converters, ".runica-save-"};
+  for (const std::string& name : users) dir.Write(name, Bytes(3, 3));
+  const int held = ::open((dir.path() / live).c_str(), O_RDONLY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
 
   const auto r = TestSupport::RunScript(dir, SaveAs("NEW.FNT"), {.demoFiles = false});
-  ::close(live);
+  ::close(held);
   EXPECT_EQ(r.exitCode, 255) << r.stderrText;
   EXPECT_EQ(dir.Read("NEW.FNT").size(), 6200u);
-  EXPECT_EQ(Names(dir.path()), (std::set<std::string>{".runica-save-", ".runica-save-Live01", ".runica-save-notours",
-                                                       "NEW.FNT", "PALLETTE.COL", "SAMPLE.CEL", "SMALL.FON"}));
+  std::set<std::string> want = {live, "NEW.FNT", "PALLETTE.COL", "SAMPLE.CEL", "SMALL.FON"};
+  want.insert(users.begin(), users.end());
+  EXPECT_EQ(Names(dir.path()), want);
 }
 
 }  // namespace

@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/font_sizes.h"
+
 namespace Convert {
 
-constexpr int kGlyphCount = 62;
-constexpr int kSmallestSide = 2, kLargestSide = 31;
+constexpr int kGlyphCount = Platform::FontSizes::kGlyphs;
 
 struct FontFile {
   int width = 0, height = 0;

@@ -18,8 +18,4 @@ Palette PaletteOrPowerOn(const std::optional<std::string>& path);
 // Index `index` of `palette` as an opaque 0xFFRRGGBB.
 std::uint32_t OpaqueColour(const Palette& palette, std::uint8_t index);
 
-// `image` as the bytes of a PNG file (32-bit RGBA, alpha kept); shownPath names the output
-// in an error.
-std::vector<std::uint8_t> PngBytes(const RgbaImage& image, const std::string& shownPath);
-
 }  // namespace Convert

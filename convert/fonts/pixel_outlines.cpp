@@ -21,7 +21,8 @@ struct Edge {
 
 }  // namespace
 
-std::vector<Contour> PixelOutlines(int width, int height, int unit, const std::function<bool(int, int)>& lit) {
+std::vector<Contour> PixelOutlines(int width, int height, int unit, const std::function<bool(int, int)>& lit,
+                                   OutlinePoint origin) {
   if (width <= 0 || height <= 0) return {};
   // Pixels counted with y up: (px, py) is column px, row height - 1 - py.
   const auto on = [&](int px, int py) {
@@ -65,7 +66,7 @@ std::vector<Contour> PixelOutlines(int width, int height, int unit, const std::f
       std::size_t next = static_cast<std::size_t>(slots[0]);
       if (corner && edges[next].pixelY != in.pixelY) next = static_cast<std::size_t>(slots[1]);
       const Edge& out = edges[next];
-      const OutlinePoint at{x * unit, y * unit};
+      const OutlinePoint at{origin.x + x * unit, origin.y + y * unit};
       if (corner && in.pixelY == y - 1) {
         // The lower pixel steps around a 1 x 1 square at the shared corner.
         contour.push_back({at.x - in.dx, at.y - in.dy});

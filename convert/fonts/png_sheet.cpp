@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: MIT
-// convert/fonts/png_sheet.cpp — drawing the sheet and writing it through SDL2_image.
+// convert/fonts/png_sheet.cpp — drawing the sheet, and the PNG bytes of a drawn picture.
 #include "convert/fonts/png_sheet.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
-
 #include <algorithm>
+
+#include "platform/screen/png_file.h"
 
 namespace Convert {
 
@@ -136,15 +135,13 @@ RgbaImage DrawFontSheet(const FontFile& font, const Palette& palette) {
   return image;
 }
 
-void SavePng(const RgbaImage& image, const std::string& path, const std::string& shownPath) {
-  // SDL only reads the pixels here; the surface just borrows them.
-  SDL_Surface* surface =
-      SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(image.pixels.data()), image.width, image.height, 32,
-                                         image.width * 4, SDL_PIXELFORMAT_ARGB8888);
-  if (surface == nullptr) throw Error(shownPath, SDL_GetError());
-  const int saved = IMG_SavePNG(surface, path.c_str());
-  SDL_FreeSurface(surface);
-  if (saved != 0) throw Error(shownPath, IMG_GetError());
+std::vector<std::uint8_t> PngBytes(const RgbaImage& image, const std::string& shownPath) {
+  std::vector<std::uint8_t> bytes;
+  std::string error;
+  if (!Platform::Png::EncodePng(Platform::Png::RgbaImage(image.width, image.height, image.pixels), bytes, error)) {
+    throw Error(shownPath, "cannot make the PNG: " + error);
+  }
+  return bytes;
 }
 
 }  // namespace Convert

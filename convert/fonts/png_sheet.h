@@ -60,7 +60,8 @@ struct RgbaImage {
 
 RgbaImage DrawFontSheet(const FontFile& font, const Palette& palette);
 
-// Throws Convert::Error(shownPath, ...) when `path` cannot be written.
-void SavePng(const RgbaImage& image, const std::string& path, const std::string& shownPath);
+// `image` as the bytes of a PNG file (8-bit RGBA, alpha kept); shownPath names the output
+// in an error.
+std::vector<std::uint8_t> PngBytes(const RgbaImage& image, const std::string& shownPath);
 
 }  // namespace Convert

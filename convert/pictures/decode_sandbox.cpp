@@ -3,6 +3,7 @@
 #include "convert/pictures/decode_sandbox.h"
 
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -84,6 +85,7 @@ std::vector<std::uint8_t> RunSandboxed(const std::string& path, std::size_t most
                                        const std::function<std::vector<std::uint8_t>()>& work) {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) throw Error(path, std::strerror(errno));
+  const pid_t parent = ::getpid();
   const pid_t pid = ::fork();
   if (pid < 0) {
     const int error = errno;
@@ -92,6 +94,9 @@ std::vector<std::uint8_t> RunSandboxed(const std::string& path, std::size_t most
     throw Error(path, std::strerror(error));
   }
   if (pid == 0) {
+    // The child dies with runica-convert, whatever ends it; should that have happened
+    // before the request, the child has a new parent already and ends at once.
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent) ::_exit(1);
     ::close(fds[0]);
     Child(fds[1], work);
   }

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-// platform/core/dos_files.h — DOS files and directory search over the host's file system.
+// platform/core/dos_files.h — DOS files over the host's file system (directory search is
+// platform/core/dos_search.h).
 // Paths are DOS paths: "\" or "/" separate, "C:" names the host root, components match
 // without regard to case, and every entry also answers to its 8.3 name or short alias.
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <source_location>
 #include <span>
 #include <string>
@@ -43,7 +43,6 @@ struct File {
   bool failed = false;       // an operation on it failed; Close then keeps the target as it was
                              // and reports 101
   std::string hostPath;      // the resolved target
-  std::string tempPath;      // the temporary file of a Rewrite
 };
 
 void Reset();                              // closes every file, clears the status
@@ -73,9 +72,11 @@ void Reset(File& f, std::uint16_t recSize, Access access = Access::ReadWrite,
 // renames over it, so the target is either the complete new file or as it was. A record
 // size of 0 counts as 1, here and in Reset. Through a symbolic link the file it leads to
 // is written (also one a dangling link names); a link loop gives 5. A full disk or quota,
-// of space or of inodes, gives 101. The temporary file has no name where the file system
-// allows it; elsewhere it is a hidden ".runica-save-XXXXXX" locked by its writer, and a
-// Rewrite into the folder removes those whose writer has gone.
+// of space or of inodes, gives 101. The replace follows platform/core/safe_files.h: the
+// file keeps its permission bits and, where the process may, its owner and group; the
+// temporary is unnamed where the file system allows it, elsewhere a hidden, marked
+// ".runica-save-XXXXXXXXXXXX" locked by its writer, and a Rewrite into the folder removes
+// those whose writer has gone.
 void Rewrite(File& f, std::uint16_t recSize, std::source_location where = std::source_location::current());
 // Reads up to `count` records into `buffer` (never more than it holds). With `result`
 // null a short read is error 100; otherwise *result gets the records read.
@@ -94,28 +95,6 @@ void Erase(File& f, std::source_location where = std::source_location::current()
 // missing file, or in a loop). Folders, devices and missing names are not. Never fails and
 // leaves the status alone.
 bool Exists(std::string_view name);
-
-// Directory search. Patterns use "*" and "?" over 8.3 names and are cut to 79 characters.
-// A directory that does not exist, lies on another drive or cannot be read gives no
-// entries and status 3.
-// FindFirst reads the directory once; FindNext walks what it found.
-struct SearchHits;
-struct SearchRec {
-  std::uint8_t Attr = 0;
-  std::uint32_t Time = 0;
-  std::int32_t Size = 0;
-  std::string Name;          // 8.3 name or short alias, at most 12 characters
-  // search state
-  std::size_t next = 0;
-  std::string directory;     // host path of the searched directory
-  std::string pattern11;     // the name pattern in FCB form (8 + 3 characters)
-  std::uint8_t mask = 0;
-  bool valid = false;
-  std::shared_ptr<const SearchHits> hits;
-};
-extern int DosError;   // status of the last FindFirst or FindNext: 0, 18, 3, ...
-void FindFirst(std::string_view pattern, std::uint8_t attr, SearchRec& s);
-void FindNext(SearchRec& s);
 
 // The DOS name, as assigned, of the file the last open (Reset) or read was for; empty after
 // Reset(). A run-time error that such an operation raised concerns this file.

@@ -26,7 +26,6 @@ void ResetMachine(const Config& config) {
   ColourTable::Reset();
   Keyboard::Reset();
   MouseDriver::Reset(config.mouse);
-  Speaker::Reset();
   Console::Reset();
   Runtime::Reset(config.heapBytes);
   Dos::Reset();

@@ -5,10 +5,8 @@
 
 namespace Platform::Speaker {
 
-void Reset();
 void Sound(std::uint32_t hz);
 void NoSound();
 void Delay(std::uint32_t ms);
-std::uint32_t CurrentTone();  // 0 when silent
 
 }  // namespace Platform::Speaker

@@ -49,8 +49,6 @@ bool ScaleNamed(std::string_view name, Scale& scale) {
   return true;
 }
 
-const char* ScaleName(Scale scale) { return scale == Scale::kInteger ? "integer" : "sharp"; }
-
 Rect PictureRect(Scale scale, int screenW, int screenH, int windowW, int windowH) {
   screenW = std::max(screenW, 1);
   screenH = std::max(screenH, 1);

@@ -13,7 +13,6 @@ namespace Platform::Scaler {
 enum class Scale { kSharp, kInteger };
 // "sharp" or "integer"; false for any other name.
 bool ScaleNamed(std::string_view name, Scale& scale);
-const char* ScaleName(Scale scale);
 
 struct Rect {
   int x = 0, y = 0, w = 0, h = 0;

@@ -2,15 +2,13 @@
 // platform/script/main.cpp — runica-script SCRIPT [--shots DIR] [--log FILE] [--no-mouse]
 // [--mono] [--heap BYTES] [--font FILE --size WxH]: Runica on the scripted, headless PC.
 #include <charconv>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 
 #include "app/runica5.h"
 #include "app/saved_font.h"
 #include "platform/core/console.h"
+#include "platform/core/shown_names.h"
 #include "platform/core/stop_signals.h"
 #include "platform/script/script_host.h"
 
@@ -18,6 +16,13 @@ namespace {
 
 // The most heap --heap gives: the 640 KB of a PC's conventional memory.
 constexpr std::size_t kLargestHeap = 655360;
+
+// One line on standard error and exit code 2; the names in it are shown escaped, so that it
+// stays one line whatever they hold.
+int Fail(const std::string& message) {
+  std::cerr << "runica-script: " << Platform::ShownName(message) << '\n';
+  return 2;
+}
 
 int Usage() {
   std::cerr << "usage: runica-script SCRIPT [--shots DIR] [--log FILE] [--no-mouse] [--mono] [--heap BYTES]"
@@ -50,9 +55,8 @@ int main(int argc, char** argv) {
       const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), bytes);
       const bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
       if (!digits || error != std::errc() || end != text.data() + text.size() || bytes > kLargestHeap) {
-        std::cerr << "runica-script: --heap takes a whole number of bytes from 0 to " << kLargestHeap << ", not '"
-                  << text << "'\n";
-        return 2;
+        return Fail("--heap takes a whole number of bytes from 0 to " + std::to_string(kLargestHeap) + ", not '" +
+                    text + "'");
       }
       options.config.heapBytes = bytes;
     } else if (arg == "--font" && i + 1 < argc) {
@@ -69,42 +73,30 @@ int main(int argc, char** argv) {
   Runica5::SavedFont font;
   if (!fontPath.empty()) {
     std::string error;
-    if (!Runica5::ReadSavedFont(fontPath, fontSize, font, error)) {
-      std::cerr << "runica-script: " << error << '\n';
-      return 2;
-    }
+    if (!Runica5::ReadSavedFont(fontPath, fontSize, font, error)) return Fail(error);
+    if (ScriptHost::FileId id; ScriptHost::IdentityOf(fontPath, id)) options.inputs.push_back(id);
   }
 
-  // A script file is read twice, checked whole and then run as it is read, so that a
-  // script of any length runs in little memory; what is not a regular file (a pipe) can be
-  // read only once, and is kept in memory.
-  std::error_code regularError;
-  const bool regular = std::filesystem::is_regular_file(scriptPath, regularError);
-  std::ifstream file(scriptPath, std::ios::binary);
-  if (!file) {
-    std::cerr << "runica-script: cannot read " << scriptPath << '\n';
-    return 2;
-  }
-  std::istringstream kept;
-  if (!regular) {
-    std::ostringstream text;
-    text << file.rdbuf();
-    kept.str(text.str());
-  }
-  std::istream& script = regular ? static_cast<std::istream&>(file) : kept;
+  // The script is checked whole and then run as it is read, so that a script of any length
+  // runs in the memory of one line; it is read twice, so it is a regular file.
+  ScriptHost::ScriptFile file;
   std::string error;
-  if (!ScriptHost::CheckScript(script, error)) {
-    std::cerr << "runica-script: " << scriptPath << ": " << error << '\n';
-    return 2;
-  }
+  if (!file.Open(scriptPath, error)) return Fail(error);
+  options.inputs.push_back(file.id());
+  std::istream& script = file.stream();
+  if (!ScriptHost::CheckScript(script, error)) return Fail(scriptPath + ": " + error);
   script.clear();
   script.seekg(0);
   ScriptHost::ScriptSteps steps(script);
   const ScriptHost::Outcome outcome =
       fontPath.empty() ? ScriptHost::Run(steps, options, Runica5::Main)
                        : ScriptHost::Run(steps, options, [&font] { Runica5::MainWithFont(font); });
+  if (!outcome.hostError.empty()) return Fail(outcome.hostError);
   if (!outcome.errorMessage.empty()) std::cerr << outcome.errorMessage << '\n';
   if (outcome.scriptEnded) std::cerr << "script ended\n";
-  if (outcome.exitCode == 0) std::cout << Platform::Console::Transcript();
+  if (outcome.exitCode == 0) {
+    std::cout << Platform::Console::Transcript() << std::flush;
+    if (!std::cout) return Fail("standard output: cannot be written");
+  }
   return outcome.exitCode;
 }

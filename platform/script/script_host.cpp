@@ -3,10 +3,7 @@
 #include "platform/script/script_host.h"
 
 #include <cctype>
-#include <cstdio>
 #include <deque>
-#include <fstream>
-#include <iostream>
 #include <sstream>
 
 #include "platform/core/colour_table.h"
@@ -22,6 +19,9 @@ namespace ScriptHost {
 namespace {
 
 using Platform::Keyboard::Key;
+
+// The exit code of a run the host could not carry on: a log or shot not written.
+constexpr int kHostFailed = 2;
 
 // A key named in a script: one of the keyboard's named keys, or ctrl-a .. ctrl-z.
 bool ScriptKey(const std::string& name, Key& key) {
@@ -69,9 +69,7 @@ enum class LineRead { Step, Nothing, Error };
 
 class Scripted final : public Platform::Host {
  public:
-  Scripted(StepSource& steps, const Options& options) : steps_(steps), options_(options) {
-    if (!options.logPath.empty()) log_.open(options.logPath, std::ios::trunc);
-  }
+  Scripted(StepSource& steps, const Options& options, LogFile& log) : steps_(steps), options_(options), log_(log) {}
 
   void MousePolled() override { TakeStep(); }
   void KeyboardEmpty() override {
@@ -87,10 +85,12 @@ class Scripted final : public Platform::Host {
   void ModeSet(std::uint8_t mode) override { Log("mode " + std::to_string(mode)); }
   void PointerMoved(int, int) override {}
 
+  // A log that cannot be written ends the run at the next step, where a signal would.
   void Log(const std::string& line) {
-    if (log_.is_open()) log_ << line << '\n';
+    if (!log_.Write(line) && failure_.empty()) failure_ = log_.error();
   }
   bool scriptEnded() const { return scriptEnded_; }
+  const std::string& failure() const { return failure_; }
 
  private:
   // Keys of a `type` wait here while the keyboard buffer is full.
@@ -100,6 +100,7 @@ class Scripted final : public Platform::Host {
 
   void TakeStep() {
     Platform::StopSignals::EndRunIfAsked();   // also while a key read waits through idle steps
+    if (!failure_.empty()) Platform::Runtime::Halt(kHostFailed);
     Feed();
     if (idleLeft_ > 0) {
       --idleLeft_;
@@ -135,34 +136,41 @@ class Scripted final : public Platform::Host {
     }
   }
 
+  // The dump and the picture of the screen, both or neither.
   void Shot(const std::string& name) {
     const std::string base = options_.shotsDir + "/" + name;
-    std::ofstream raw;
+    ShotFile dump;
     if (Platform::Display::InGraphicsMode()) {
-      raw.open(base + ".vga", std::ios::binary | std::ios::trunc);
-      raw.write(reinterpret_cast<const char*>(Platform::Display::Graphics()), Platform::Display::kGraphicsBytes);
       const auto& dac = Platform::ColourTable::Entries();
-      raw.write(reinterpret_cast<const char*>(dac.data()), static_cast<std::streamsize>(dac.size()));
+      dumped_.assign(reinterpret_cast<const char*>(Platform::Display::Graphics()), Platform::Display::kGraphicsBytes);
+      dumped_.append(reinterpret_cast<const char*>(dac.data()), dac.size());
+      dump.path = base + ".vga";
     } else {
-      raw.open(base + ".txt", std::ios::binary | std::ios::trunc);
-      raw.write(reinterpret_cast<const char*>(Platform::Display::TextMemory(Platform::Display::ShownTextSegment())),
-                Platform::Display::kTextBytes);
+      dumped_.assign(reinterpret_cast<const char*>(Platform::Display::TextMemory(Platform::Display::ShownTextSegment())),
+                     Platform::Display::kTextBytes);
+      dump.path = base + ".txt";
     }
-    if (!raw) std::cerr << "runica-script: cannot write " << base << '\n';
-    raw.close();
+    dump.fill = [this](const std::string& temporary, std::string& error) { return FillFile(temporary, dumped_, error); };
     static bool fontLoaded = Platform::ScreenImage::LoadTextFont();
     (void)fontLoaded;
-    Platform::ScreenImage::Image image;
-    Platform::ScreenImage::Render(image, true, true);
-    if (!Platform::ScreenImage::WritePng(image, base + ".png")) {
-      std::cerr << "runica-script: cannot write " << base << ".png\n";
+    Platform::ScreenImage::Render(image_, true, true);
+    const ShotFile picture{base + ".png", [this](const std::string& temporary, std::string& error) {
+                             return Platform::Png::WritePngFile(Platform::Png::ScreenPng(image_), temporary, error);
+                           }};
+    std::string error;
+    if (!WriteShotFiles({picture, dump}, options_.inputs, error)) {
+      failure_ = error;
+      Platform::Runtime::Halt(kHostFailed);
     }
   }
 
   StepSource& steps_;
   Step step_;
   const Options& options_;
-  std::ofstream log_;
+  LogFile& log_;
+  std::string failure_;             // why the host cannot go on: a log or shot not written
+  std::string dumped_;              // the raw dump of the shot being taken
+  Platform::ScreenImage::Image image_;
   std::deque<Key> pending_;
   int idleLeft_ = 0;
   bool scriptEnded_ = false;
@@ -228,12 +236,40 @@ LineRead ParseLine(std::string line, int number, Step& s, std::string& error) {
   return LineRead::Step;
 }
 
+namespace {
+
+enum class LineGot { Line, End, Refused };
+
+// The next line of `in`, its newline taken off, read through `buffer` (kept between calls,
+// so that it is made once): a line longer than kLongestLine, or a read that fails, is
+// refused with its number in `error`.
+LineGot ReadLine(std::istream& in, std::string& buffer, std::string& line, int number, std::string& error) {
+  if (buffer.size() < kLongestLine + 1) buffer.resize(kLongestLine + 1);
+  in.getline(buffer.data(), static_cast<std::streamsize>(kLongestLine + 1));
+  const auto got = static_cast<std::size_t>(in.gcount());
+  if (in.bad()) {
+    error = "line " + std::to_string(number) + ": cannot be read";
+    return LineGot::Refused;
+  }
+  if (in.fail() && !in.eof()) {
+    error = "line " + std::to_string(number) + ": longer than " + std::to_string(kLongestLine) + " bytes";
+    return LineGot::Refused;
+  }
+  if (got == 0 && in.eof()) return LineGot::End;
+  // The newline counts in gcount; a last line without one ends at the end of the file.
+  line.assign(buffer.data(), in.eof() ? got : got - 1);
+  return LineGot::Line;
+}
+
+}  // namespace
+
 bool ParseScript(const std::string& text, std::vector<Step>& steps, std::string& error) {
   std::istringstream in(text);
-  std::string line;
+  std::string buffer, line;
   int number = 0;
   Step s;
-  while (std::getline(in, line)) {
+  for (LineGot got; (got = ReadLine(in, buffer, line, number + 1, error)) != LineGot::End;) {
+    if (got == LineGot::Refused) return false;
     switch (ParseLine(line, ++number, s, error)) {
       case LineRead::Step: steps.push_back(std::move(s)); break;
       case LineRead::Nothing: break;
@@ -244,10 +280,11 @@ bool ParseScript(const std::string& text, std::vector<Step>& steps, std::string&
 }
 
 bool CheckScript(std::istream& in, std::string& error) {
-  std::string line;
+  std::string buffer, line;
   int number = 0;
   Step s;
-  while (std::getline(in, line)) {
+  for (LineGot got; (got = ReadLine(in, buffer, line, number + 1, error)) != LineGot::End;) {
+    if (got == LineGot::Refused) return false;
     if (ParseLine(line, ++number, s, error) == LineRead::Error) return false;
   }
   return true;
@@ -255,7 +292,7 @@ bool CheckScript(std::istream& in, std::string& error) {
 
 bool ScriptSteps::Next(Step& step) {
   std::string line;
-  while (std::getline(in_, line)) {
+  while (ReadLine(in_, buffer_, line, number_ + 1, error_) == LineGot::Line) {
     switch (ParseLine(line, ++number_, step, error_)) {
       case LineRead::Step: return true;
       case LineRead::Nothing: break;
@@ -271,13 +308,24 @@ Outcome Run(const std::vector<Step>& steps, const Options& options, const std::f
 }
 
 Outcome Run(StepSource& steps, const Options& options, const std::function<void()>& program) {
-  Scripted host(steps, options);
+  Outcome outcome;
+  LogFile log;
+  if (!options.logPath.empty() && !log.Open(options.logPath, options.inputs, outcome.hostError)) {
+    outcome.exitCode = kHostFailed;
+    return outcome;
+  }
+  Scripted host(steps, options, log);
   const auto result = Platform::RunProgram(host, options.config, program);
   host.Log("exit " + std::to_string(result.exitCode));
-  Outcome outcome;
   outcome.exitCode = result.exitCode;
   outcome.scriptEnded = host.scriptEnded();
   outcome.errorMessage = result.errorMessage;
+  outcome.hostError = host.failure();
+  if (!log.Close() && outcome.hostError.empty()) outcome.hostError = log.error();
+  if (!outcome.hostError.empty()) {
+    outcome.exitCode = kHostFailed;
+    outcome.scriptEnded = false;
+  }
   return outcome;
 }
 

@@ -10,12 +10,14 @@
 
 #include "platform/core/host.h"
 #include "platform/core/machine.h"
+#include "platform/script/script_files.h"
 
 namespace ScriptHost {
 
 struct Options {
   std::string shotsDir = ".";   // where `shot NAME` writes NAME.png and NAME.vga / NAME.txt
   std::string logPath;          // empty: no log
+  std::vector<FileId> inputs;   // the files the run reads (the script, --font): never written
   Platform::Config config;
 };
 
@@ -31,6 +33,9 @@ struct Step {
   std::string name;             // shot name
   int line = 0;
 };
+
+// The longest script line, in bytes without its line end; a longer one is refused.
+constexpr std::size_t kLongestLine = 65536;
 
 // Parses a script; on a line it cannot read, returns false and says which in `error`.
 bool ParseScript(const std::string& text, std::vector<Step>& steps, std::string& error);
@@ -56,6 +61,7 @@ class ScriptSteps final : public StepSource {
  private:
   std::istream& in_;
   int number_ = 0;
+  std::string buffer_;
   std::string error_;
 };
 
@@ -63,6 +69,7 @@ struct Outcome {
   int exitCode = 0;
   bool scriptEnded = false;     // the program asked for input after the last step
   std::string errorMessage;     // the run-time error message, if any
+  std::string hostError;        // a log or shot that could not be written ("FILE: REASON"); exit code 2
 };
 
 // Runs `program` on the scripted host until it ends or asks for input past the last step.

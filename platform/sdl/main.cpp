@@ -13,6 +13,7 @@
 #include "platform/core/console.h"
 #include "platform/core/dos_files.h"
 #include "platform/core/machine.h"
+#include "platform/core/shown_names.h"
 #include "platform/screen/cp437.h"
 #include "platform/sdl/sdl_host.h"
 
@@ -139,7 +140,7 @@ int main(int argc, char** argv) {
   if (!fontPath.empty()) {
     std::string error;
     if (!Runica5::ReadSavedFont(fontPath, fontSize, font, error)) {
-      std::fprintf(stderr, "runica: %s\n", error.c_str());
+      std::fprintf(stderr, "runica: %s\n", Platform::ShownName(error).c_str());
       return 2;
     }
   }

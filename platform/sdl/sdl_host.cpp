@@ -77,12 +77,19 @@ bool Host::Open(std::string& error) {
 
 void Host::Close() {
   sound_.Close();
+  trace_.Close();
+  // A window that was shown is left to the end of the process, which closes its
+  // connections to the X server. SDL wakes its own event wait by sending an event to the
+  // window through a second connection; on a loaded machine the server has been seen to
+  // handle that event after the window's destruction, and the error it then reports, read
+  // when SDL_Quit closes that connection, ends the program through Xlib with exit code 1
+  // in place of its own.
+  if (video_.Window() != nullptr) return;
   video_.Close();
   if (videoUp_) {
     SDL_Quit();
     videoUp_ = false;
   }
-  trace_.Close();
 }
 
 void Host::ShowError(const char* title, const std::string& text) {

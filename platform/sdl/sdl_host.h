@@ -28,6 +28,8 @@ class Host final : public Platform::Host {
   // Opens the window and (when there is one) the audio device. False, with a line for the
   // user in `error`, when there is no display to open a window on.
   bool Open(std::string& error);
+  // At the program's end: closes the audio device and the frame trace; a window that was
+  // opened stays until the process ends (why: sdl_host.cpp).
   void Close();
 
   // Whether glyphs are unsaved: asked when the window is closed. While it answers true the

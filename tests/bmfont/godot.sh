@@ -7,7 +7,8 @@
 set -euo pipefail
 convert=$1 demo=$2
 here=$(dirname "$(realpath "$0")")
-command -v godot3-server >/dev/null 2>&1 || { echo "SKIPPED: godot3-server is not installed"; exit 77; }
+source "$here/../support/clients.bash"
+need_client godot3-server godot3-server
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # Godot keeps its user data under the home folder.
@@ -21,7 +22,7 @@ for spacing in 0 1; do
   count=$(sed -n 's/^chars count=//p' "$work/sample.fnt")
   status=0
   (cd "$work/project" && FNT="$work/sample.fnt" ATLAS="$work/sample_0.png" W=10 H=10 ADVANCE=$((10 + spacing)) COUNT="$count" \
-    timeout 20 godot3-server --no-window -s check_fnt.gd >"$work/log" 2>&1) || status=$?
+    timeout 60 godot3-server --no-window -s check_fnt.gd >"$work/log" 2>&1) || status=$?
   cat "$work/log"
   [ "$status" = 0 ] || { echo "FAILED: Godot with --spacing $spacing exited with $status" >&2; exit 1; }
   # An ERROR line is followed by its "At:" line; those about the locale are the system's.

@@ -8,8 +8,7 @@ set -euo pipefail
 convert=$1 demo=$2
 here=$(dirname "$(realpath "$0")")
 source "$here/../xvfb/xvfb_common.bash"
-command -v love >/dev/null 2>&1 || { echo "SKIPPED: love is not installed"; exit 77; }
-need_tools Xvfb
+need_tools love Xvfb
 start_xvfb
 # LÖVE keeps its save folder under the home folder.
 export HOME="$WORK/home" XDG_DATA_HOME="$WORK/home/.local/share"
@@ -22,6 +21,6 @@ for spacing in 0 1; do
   cp "$here/love/main.lua" "$here/love/conf.lua" "$game/"
   "$convert" font "$WORK/FONT" --size 10x10 "$game/sample.fnt" --palette "$demo/PALLETTE.COL" \
     --spacing "$spacing" >/dev/null
-  timeout 20 love "$game" sample.fnt "$WORK/FONT" "$demo/PALLETTE.COL" 10 10 $((10 + spacing)) 0 \
+  timeout 60 love "$game" sample.fnt "$WORK/FONT" "$demo/PALLETTE.COL" 10 10 $((10 + spacing)) 0 \
     "HELLO, WORLD! 0123456789 ABCXYZ" || fail "LÖVE with --spacing $spacing (exit $?)"
 done

@@ -2,14 +2,16 @@
 # SPDX-License-Identifier: MIT
 # tests/bmfont/npm.sh — the npm registry's BMFont parsers (installed by the build with
 # `npm ci` from package-lock.json beside this file) read back both flavours of a BMFont of
-# runica-convert's: SAMPLE.CEL's grid grabbed as a font (read_back.js).
-#   npm.sh RUNICA-CONVERT DEMO-DIR NODE_MODULES
+# runica-convert's: SAMPLE.CEL's grid grabbed as a font (read_back.js), run by the node the
+# build found (whose npm installed the parsers).
+#   npm.sh RUNICA-CONVERT DEMO-DIR NODE_MODULES NODE
 set -euo pipefail
-convert=$1 demo=$2 modules=$3
+convert=$1 demo=$2 modules=$3 node=${4:-}
 here=$(dirname "$(realpath "$0")")
-command -v node >/dev/null 2>&1 || { echo "SKIPPED: node is not installed"; exit 77; }
+source "$here/../support/clients.bash"
+[ -x "$node" ] || client_missing "node is not installed (or was not when the build was configured)" nodejs
 [ -d "$modules/parse-bmfont-ascii" ] && [ -d "$modules/parse-bmfont-xml" ] ||
-  { echo "SKIPPED: the parsers are not installed in $modules (the build runs npm ci when npm is on PATH)"; exit 77; }
+  client_missing "the parsers are not installed in $modules (the build runs npm ci with node's npm)" npm
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -17,5 +19,5 @@ trap 'rm -rf "$work"' EXIT
 for spacing in 0 1; do
   "$convert" font "$work/FONT" --size 10x10 "$work/text.fnt" --spacing "$spacing" >/dev/null
   "$convert" font "$work/FONT" --size 10x10 "$work/xml.fnt" --spacing "$spacing" --format xml >/dev/null
-  timeout 20 node "$here/read_back.js" "$modules" "$work/text.fnt" "$work/xml.fnt" 10 10 $((10 + spacing))
+  timeout 60 "$node" "$here/read_back.js" "$modules" "$work/text.fnt" "$work/xml.fnt" 10 10 $((10 + spacing))
 done

@@ -4,12 +4,13 @@
 # desktop-file-validate with no error or warning, the AppStream metainfo passes
 # appstreamcli validate, and the launcher the entry runs, from an empty home, prepares
 # ~/Runica and starts runica there, which a SIGTERM then ends with exit code 255.
-# Exit code 77 (skipped) when a validator is not installed.
+# A validator that is not installed fails the test, or skips it (exit 77) where it may be
+# missing (tests/support/missing_client.sh).
 set -euo pipefail
 build=$1
-for tool in desktop-file-validate appstreamcli; do
-  command -v "$tool" >/dev/null || { echo "SKIPPED: $tool is not installed"; exit 77; }
-done
+source "$(dirname "$(realpath "$0")")/../support/clients.bash"
+need_client desktop-file-validate desktop-file-utils
+need_client appstreamcli appstream
 prefix=$(mktemp -d)
 runica_pid=
 cleanup() {
@@ -40,7 +41,8 @@ HOME="$home" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$prefix/bin/runica-lau
   >"$prefix/launch.out" 2>"$prefix/launch.err" &
 runica_pid=$!
 folder="$home/Runica"
-for _ in $(seq 100); do
+deadline=$((SECONDS + 60))   # a loaded machine may take long; a passing start does not wait
+while [ "$SECONDS" -lt "$deadline" ]; do
   [ "$(readlink "/proc/$runica_pid/cwd" 2>/dev/null)" = "$folder" ] && break
   kill -0 "$runica_pid" 2>/dev/null || fail "the launcher ended: $(cat "$prefix/launch.err")"
   sleep 0.1

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "convert/pictures/cel_file.h"
 #include "support/script_run.h"
 
 namespace AppFixtures {
@@ -66,10 +67,10 @@ inline std::string Repeat(const std::string& step, int n) {
 
 // A full-screen CEL whose pixel (x, y) is (x + 3y + seed) & 255, so that every captured
 // byte tells where it came from.
-inline Bytes GradientCel(int seed = 0, std::size_t size = 64800) {
+inline Bytes GradientCel(int seed = 0, std::size_t size = Convert::kCelBytes) {
   Bytes b(size, 0);
-  for (std::size_t k = 800; k < size && k < 64800; ++k) {
-    const int p = static_cast<int>(k - 800);
+  for (std::size_t k = Convert::kCelHeaderBytes; k < size && k < Convert::kCelBytes; ++k) {
+    const int p = static_cast<int>(k - Convert::kCelHeaderBytes);
     b[k] = static_cast<std::uint8_t>((p % 320 + 3 * (p / 320) + seed) & 255);
   }
   return b;

@@ -17,6 +17,21 @@ ConvertRun RunConvert(const ScratchDir& dir, std::vector<std::string> args) {
   return {r.exitCode, r.stdoutText, r.stderrText};
 }
 
+ProgramResult RunImageMagick(const ScratchDir& dir, std::vector<std::string> args) {
+  static const char* const kImageMagick = "/usr/bin/convert";
+  static const bool found = [&] {
+    const ProgramResult version = RunProgram(dir.path(), dir.out(), {kImageMagick, "-version"});
+    return version.exitCode == 0 && version.stdoutText.find("ImageMagick") != std::string::npos;
+  }();
+  if (!found) {
+    ADD_FAILURE() << kImageMagick << " is not ImageMagick's convert: install Debian's imagemagick "
+                  << "(scripts/install-deps.sh --tests)";
+    return {};
+  }
+  args.insert(args.begin(), kImageMagick);
+  return RunProgram(dir.path(), dir.out(), std::move(args));
+}
+
 std::map<std::string, std::string> FolderSnapshot(const fs::path& root) {
   std::map<std::string, std::string> entries;
   for (const auto& e : fs::recursive_directory_iterator(root)) {

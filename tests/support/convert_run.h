@@ -19,6 +19,12 @@ struct ConvertRun {
 // dir.out(); ended by `timeout` (exit 124) should it hang.
 ConvertRun RunConvert(const ScratchDir& dir, std::vector<std::string> args);
 
+// Debian's ImageMagick (package imagemagick) by its full path, /usr/bin/convert, with `args`
+// and dir.path() as its current directory: a `convert` earlier on PATH may be another
+// program. Where it is missing, or its -version does not name ImageMagick, the test fails
+// saying so, and the result is an exit code of -1.
+ProgramResult RunImageMagick(const ScratchDir& dir, std::vector<std::string> args);
+
 // Every entry of a folder tree: its kind and permissions, a link's target, a file's size
 // and (below a MiB) a hash of its bytes; equal snapshots mean nothing was touched.
 std::map<std::string, std::string> FolderSnapshot(const fs::path& root);

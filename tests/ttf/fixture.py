@@ -2,12 +2,17 @@
 # tests/ttf/fixture.py — what the TrueType tests share: a font file drawn here (a table of
 # small pixel shapes, then glyphs of random pixels in several colours, all on background
 # colour 1; at other sizes random glyphs only), written out with runica-convert, and the
-# expected pixels and colours.
+# expected pixels and colours. Every TrueType and WOFF2 font written is checked by
+# ots-sanitize (the checks browsers make) and read whole by fontTools, which must not warn.
+import io
+import logging
 import os
 import random
 import subprocess
 import sys
 import tempfile
+
+from fontTools.ttLib import TTFont
 
 WIDTH, HEIGHT = 12, 10
 UNIT = 128
@@ -84,15 +89,39 @@ def widen(v):
     return (v << 2) | (v >> 4)
 
 
-class Run:
-    """A scratch folder with FONT written, and runica-convert run on it."""
+def sanitized(path):
+    """Stops the test unless ots-sanitize takes the font and fontTools reads every table of it
+    without a warning."""
+    ots = subprocess.run(["timeout", "20", "ots-sanitize", path, os.devnull], capture_output=True, text=True)
+    if ots.returncode != 0:
+        sys.exit(f"ots-sanitize refuses {os.path.basename(path)}: {ots.stdout}{ots.stderr}")
+    warnings = io.StringIO()
+    handler = logging.StreamHandler(warnings)
+    handler.setLevel(logging.WARNING)
+    logging.getLogger("fontTools").addHandler(handler)
+    try:
+        font = TTFont(path, checkChecksums=2, lazy=False)
+        for tag in font.keys():
+            font[tag]  # decompile every table
+    finally:
+        logging.getLogger("fontTools").removeHandler(handler)
+    if warnings.getvalue():
+        sys.exit(f"fontTools warns reading {os.path.basename(path)}: {warnings.getvalue()}")
 
-    def __init__(self, convert, width=WIDTH, height=HEIGHT):
+
+class Run:
+    """A scratch folder with FONT written, and runica-convert run on it. one_colour: every
+    pixel not of the background is drawn in that colour."""
+
+    def __init__(self, convert, width=WIDTH, height=HEIGHT, one_colour=None):
         self.convert = convert
         self.width, self.height = width, height
         self.tmp = tempfile.TemporaryDirectory(prefix="runica-ttf-")
         self.dir = self.tmp.name
         self.glyphs = glyphs(width, height)
+        if one_colour is not None:
+            self.glyphs = [[[one_colour if v != BACKGROUND else v for v in column] for column in glyph]
+                           for glyph in self.glyphs]
         with open(os.path.join(self.dir, "FONT"), "wb") as f:
             f.write(font_bytes(self.glyphs))
         self.palette = palette_file()
@@ -108,7 +137,16 @@ class Run:
                            env=None if env is None else {**os.environ, **env})
         if r.returncode != 0:
             sys.exit(f"runica-convert {' '.join(args[4:])} failed ({r.returncode}): {r.stderr}")
+        if r.stderr:
+            sys.exit(f"runica-convert {' '.join(args[4:])} wrote on standard error: {r.stderr!r}")
+        if out.endswith((".ttf", ".woff2")):
+            sanitized(self.path(out))
         return r.stdout
+
+    def colours(self, k=None):
+        """The colour indices the glyphs (or glyph k) are drawn in, lowest first."""
+        chosen = self.glyphs if k is None else [self.glyphs[k]]
+        return sorted({v for glyph in chosen for column in glyph for v in column if v != BACKGROUND})
 
     def lit(self, k, i, j):
         return self.glyphs[k][i][j] != BACKGROUND

@@ -35,8 +35,8 @@ def load(name):
 
 
 # ---- the file's layout ------------------------------------------------------------------
-def check_layout(name):
-    data = open(run.path(name), "rb").read()
+def check_layout(name, where=run):
+    data = open(where.path(name), "rb").read()
     check(len(data) % 4 == 0, f"{name}: length {len(data)} not a multiple of 4")
     def words(b):
         b += b"\0" * (-len(b) % 4)
@@ -150,6 +150,7 @@ font = load("Colour.ttf")
 check_layout("Colour.ttf")
 order = font.getGlyphOrder()
 colr = font["COLR"].ColorLayers
+used = run.colours()  # CPAL entry n: the n-th colour index the glyphs use
 for k in range(fixture.GLYPHS):
     name = order[k + 1]
     lit = lambda i, j: run.lit(k, i, j)
@@ -158,12 +159,13 @@ for k in range(fixture.GLYPHS):
         shape, _, outer, holes = fixture.SHAPES[k - fixture.FIRST_SHAPE]
         got = (sum(signed_area(c) < 0 for c in contours), sum(signed_area(c) > 0 for c in contours))
         check(got == (outer, holes), f"{shape}: {got[0]} outer contours and {got[1]} holes, not {outer} and {holes}")
-    colours = sorted({run.glyphs[k][i][j] for i in range(W) for j in range(H) if run.lit(k, i, j)})
+    # One layer a colour the glyph uses, in the order of the palette's entries, which hold
+    # the colours the font uses in the order of their indices.
     layers = colr.get(name, [])
-    check([layer.colorID for layer in layers] == colours, f"glyph {k}: layers {[l.colorID for l in layers]}")
+    check([used[layer.colorID] for layer in layers] == run.colours(k), f"glyph {k}: layers {[l.colorID for l in layers]}")
     for layer in layers:
-        check_outline(font, layer.name, lambda i, j: run.lit(k, i, j) and run.glyphs[k][i][j] == layer.colorID,
-                      f"glyph {k} colour {layer.colorID}")
+        check_outline(font, layer.name, lambda i, j: run.lit(k, i, j) and run.glyphs[k][i][j] == used[layer.colorID],
+                      f"glyph {k} colour {used[layer.colorID]}")
     check(font["hmtx"][name] == (W * S, font["glyf"][name].xMin if contours else 0), f"glyph {k}: hmtx")
 
 # ---- tables -----------------------------------------------------------------------------
@@ -174,50 +176,109 @@ check((os2.sTypoAscender, os2.sTypoDescender, os2.usWinAscent, os2.usWinDescent)
       "OS/2 vertical metrics")
 check(post.isFixedPitch == 1 and post.formatType == 2.0, "post: fixed pitch, glyph names")
 check(order[0] == ".notdef" and font["glyf"][".notdef"].numberOfContours == 2, ".notdef: a frame")
-names = {r.nameID: r.toUnicode() for r in font["name"].names}
-check(names.get(1) == "Colour" and names.get(2) == "Regular" and names.get(6) == "Colour", f"names {names}")
 palette = font["CPAL"].palettes
-check(len(palette) == 1 and len(palette[0]) == 256, "CPAL: one palette of 256 colours")
-for index in range(256):
-    c = palette[0][index]
-    check((c.red, c.green, c.blue, c.alpha) == fixture.rgb(run.palette, index) + (255,), f"CPAL colour {index}")
+check(len(palette) == 1 and len(palette[0]) == len(used), f"CPAL: one palette of the {len(used)} colours used")
+for entry, index in enumerate(used):
+    c = palette[0][entry]
+    check((c.red, c.green, c.blue, c.alpha) == fixture.rgb(run.palette, index) + (255,), f"CPAL entry {entry}")
 check(font["cmap"].getBestCmap() == {32 + k: order[k + 1] for k in range(fixture.GLYPHS)}, "cmap for --first 32")
 
-# ---- the other exports ------------------------------------------------------------------
-out = run.export("Plain.ttf", "--no-colour")
-check("COLR" not in load("Plain.ttf") and b"COLR" not in check_layout("Plain.ttf"), "--no-colour wrote COLR")
-check(out == "wrote Plain.ttf (background colour 1, chosen from the glyphs' borders)\n", f"output {out!r}")
 
-run.export("PowerOn.ttf")
-power_on = load("PowerOn.ttf")["CPAL"].palettes[0]
-vga = {0: (0, 0, 0), 4: (170, 0, 0), 9: (85, 85, 255), 14: (255, 255, 85), 15: (255, 255, 255)}
-for index, want in vga.items():
-    c = power_on[index]
-    check((c.red, c.green, c.blue) == want, f"power-on CPAL colour {index}: {(c.red, c.green, c.blue)}")
+def names_of(font):
+    """The name records as {(platform, name ID): text}: Windows' UTF-16, the Macintosh's Mac Roman."""
+    return {(r.platformID, r.nameID): r.toUnicode() for r in font["name"].names}
 
-cases = [  # --first, the codes in the cmap, the note
-    ("0", range(32, 62), "note: codes 0 to 31 are control characters: their glyphs are in the font, "
-                         "but not in its character map\n"),
-    ("100", list(range(100, 127)) + list(range(160, 162)),
-     "note: codes 127 to 159 are control characters: their glyphs are in the font, but not in its character map\n"),
-    ("160", range(160, 222), ""),
+
+def check_names(font, family, full, postscript, copyright=None):
+    """Every name for Windows as it is; for the Macintosh with only the characters Mac Roman
+    holds, a family of none of them by its PostScript name, a copyright of none left out."""
+    got = names_of(font)
+    mac = lambda text: text.encode("mac_roman", "ignore").decode("mac_roman")
+    for platform in (3, 1):
+        as_given = (lambda text: text) if platform == 3 else mac
+        name = as_given(family) or postscript
+        want = {1: name, 2: "Regular", 3: f"runica-convert: {postscript}", 4: name, 5: "Version 1.0", 6: postscript}
+        if copyright is not None and as_given(copyright):
+            want[0] = as_given(copyright)
+        check({n: t for (p, n), t in got.items() if p == platform} == want, f"{full}: names for platform {platform}: {got}")
+    check({r.platformID: (r.platEncID, r.langID) for r in font["name"].names} == {3: (1, 0x409), 1: (0, 0)},
+          f"{full}: name records' encodings and languages")
+
+
+check_names(font, "Colour", "Colour.ttf", "Colour")
+
+# ---- one ink colour or several; --colour, --no-colour --------------------------------------
+# A font of one ink colour is plain outlines (the text colour applies); --colour keeps its one
+# layer; --no-colour leaves out the layers of a font of several.
+one = fixture.Run(sys.argv[1], one_colour=14)
+cases = [  # run, file, options, layer colours (none: no COLR), the output's end
+    (run, "Plain.ttf", ["--no-colour"], None, "plain outlines, drawn in the text colour"),
+    (one, "One.ttf", [], None, "plain outlines, drawn in the text colour"),
+    (one, "OneLayer.ttf", ["--colour"], [14], "colour layers in 1 colour"),
+    (run, "Several.ttf", ["--colour"], used, f"colour layers in {len(used)} colours"),
 ]
-for first, codes, note in cases:
+for where, name, options, layers, end in cases:
+    out = where.export(name, "--palette", "TEST.COL", *options)
+    check(out == f"wrote {name} (background colour 1, chosen from the glyphs' borders), {end}\n", f"{name}: {out!r}")
+    made = TTFont(where.path(name))
+    check(("COLR" in made) == (layers is not None) and ("CPAL" in made) == (layers is not None),
+          f"{name}: COLR and CPAL {'missing' if layers else 'written'}")
+    check((b"COLR" in check_layout(name, where)) == (layers is not None), f"{name}: the directory")
+    if layers is not None:
+        entries = [(c.red, c.green, c.blue) for c in made["CPAL"].palettes[0]]
+        check(entries == [fixture.rgb(where.palette, i) for i in layers], f"{name}: CPAL {entries}")
+        based = {g for g, ls in made["COLR"].ColorLayers.items() for _ in ls}
+        inked = {made.getGlyphOrder()[k + 1] for k in range(fixture.GLYPHS) if where.colours(k)}
+        check(based == inked, f"{name}: a base glyph for each glyph with ink")
+
+# The power-on palette where there is no palette file: the VGA colours of the indices used.
+run.export("PowerOn.ttf")
+power_on = {(c.red, c.green, c.blue) for c in load("PowerOn.ttf")["CPAL"].palettes[0]}
+vga = {0: (0, 0, 0), 4: (170, 0, 0), 9: (85, 85, 255), 14: (255, 255, 85)}
+check(set(vga.values()) <= power_on, f"power-on CPAL colours {sorted(power_on)}")
+
+# ---- codes: the character map, its Unicode ranges and code pages -------------------------
+cases = [  # --first, the codes in the cmap, Unicode range bits, code page bits, the note
+    ("0", range(32, 62), {0}, 0, "note: codes 0 to 31 are control characters: their glyphs are in the font, "
+                                 "but not in its character map\n"),
+    ("32", range(32, 94), {0}, 1, ""),
+    ("100", list(range(100, 127)) + list(range(160, 162)), {0, 1}, 0,
+     "note: codes 127 to 159 are control characters: their glyphs are in the font, but not in its character map\n"),
+    ("160", range(160, 222), {1}, 0, ""),
+]
+for first, codes, ranges, pages, note in cases:
     out = run.export("My Font.ttf", "--first", first, "--background", "1")
-    check(out == "wrote My Font.ttf (background colour 1), with colour layers\n" + note, f"--first {first}: {out!r}")
+    want = f"wrote My Font.ttf (background colour 1), colour layers in {len(used)} colours\n" + note
+    check(out == want, f"--first {first}: {out!r}")
     font = load("My Font.ttf")
     cmap = font["cmap"].getBestCmap()
     check(sorted(cmap) == list(codes), f"--first {first}: cmap {sorted(cmap)}")
     check(all(cmap[c] == font.getGlyphOrder()[c - int(first) + 1] for c in cmap), f"--first {first}: cmap glyphs")
-    names = {r.nameID: r.toUnicode() for r in font["name"].names}
-    check((names.get(1), names.get(4), names.get(6)) == ("My Font", "My Font", "MyFont"), f"names {names}")
+    check_names(font, "My Font", f"--first {first}", "MyFont")
+    os2 = font["OS/2"]
+    check(os2.getUnicodeRanges() == ranges, f"--first {first}: Unicode ranges {os2.getUnicodeRanges()}")
+    check(os2.recalcUnicodeRanges(font) == ranges, f"--first {first}: fontTools finds the ranges {os2.recalcUnicodeRanges(font)}")
+    check((os2.ulCodePageRange1, os2.ulCodePageRange2) == (pages, 0),
+          f"--first {first}: code pages {os2.ulCodePageRange1:#x} {os2.ulCodePageRange2:#x}")
+
+# --family and --copyright: every record on both platforms; the Macintosh's only with the
+# characters Mac Roman holds, the PostScript name ASCII without spaces.
+for out, options, family, postscript, copyright in [
+    ("Family.ttf", ["--family", "Pixel Café Ω ☺"], "Pixel Café Ω ☺", "PixelCaf", None),
+    ("Named.woff2", ["--family", "Runica Sans", "--copyright", "© 2026 Runica ☺"], "Runica Sans", "RunicaSans",
+     "© 2026 Runica ☺"),
+    ("Han.ttf", ["--family", "像素", "--copyright", "版权"], "像素", "Runica", "版权"),
+]:
+    run.export(out, *options)
+    check_names(TTFont(run.path(out)), family, out, postscript, copyright)
 
 # SOURCE_DATE_EPOCH: the dates it gives, and the same bytes each time.
-made = []
-for _ in range(2):
-    run.export("Again.ttf", env={"SOURCE_DATE_EPOCH": "1700000000"})
-    made.append(open(run.path("Again.ttf"), "rb").read())
-check(made[0] == made[1], "SOURCE_DATE_EPOCH: two exports differ")
+for name in ("Again.ttf", "Again.woff2"):
+    made = []
+    for _ in range(2):
+        run.export(name, env={"SOURCE_DATE_EPOCH": "1700000000"})
+        made.append(open(run.path(name), "rb").read())
+    check(made[0] == made[1], f"SOURCE_DATE_EPOCH: two exports of {name} differ")
 head = load("Again.ttf")["head"]
 check(head.created == head.modified == 1700000000 + 2082844800, f"SOURCE_DATE_EPOCH: head dates {head.created}")
 
@@ -232,8 +293,9 @@ for width, height in fixture.OTHER_SIZES:
         name = order[k + 1]
         check_outline(font, name, lambda i, j: other.lit(k, i, j), f"{width}x{height} glyph {k}", width, height)
         for layer in colr.get(name, []):
-            check_outline(font, layer.name, lambda i, j: other.lit(k, i, j) and other.glyphs[k][i][j] == layer.colorID,
-                          f"{width}x{height} glyph {k} colour {layer.colorID}", width, height)
+            index = other.colours()[layer.colorID]
+            check_outline(font, layer.name, lambda i, j: other.lit(k, i, j) and other.glyphs[k][i][j] == index,
+                          f"{width}x{height} glyph {k} colour {index}", width, height)
         check(font["hmtx"][name][0] == width * S, f"{width}x{height} glyph {k}: advance")
 
 ttx = subprocess.run(["timeout", "20", "ttx", "-q", "-o", run.path("Colour.ttx"), run.path("Colour.ttf")],

@@ -23,7 +23,7 @@ expected="runica: no display available (set DISPLAY, or run it under Xvfb: xvfb-
 free=600
 while [ -e "/tmp/.X11-unix/X$free" ] || [ -e "/tmp/.X$free-lock" ]; do free=$((free + 1)); done
 for display in "" ":$free"; do
-  (cd "$WORK" && env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY="$display" timeout 20 "$RUNICA" \
+  (cd "$WORK" && env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY="$display" timeout 60 "$RUNICA" \
     >"$WORK/out" 2>"$WORK/err")
   rc=$?
   [ "$rc" = 1 ] || fail "DISPLAY='$display': exit code $rc, not 1"

@@ -13,27 +13,27 @@ PSF=/usr/share/consolefonts/default8x16.psf.gz
 real_font_run() {
   local first=$1 last=$2
   need_tools Xvfb xdotool import od perl gzip
-  [ -r "$PSF" ] || skip "$PSF is not there (console-data)"
+  [ -r "$PSF" ] || client_missing "$PSF is not there" console-data
   start_xvfb
   mkdir -p "$WORK/demo"
   cp "$DEMO"/* "$WORK/demo/"
   pictures realfont-cel "$PSF" "$WORK/demo/REAL.CEL" || fail "cannot draw the picture"
   start_runica "$RUNICA" "$DEMO"
   find_picture
-  expect_colours 10 "the box at its start place" "45 50 $BLUE"
+  expect_colours "$WAIT" "the box at its start place" "45 50 $BLUE"
 
   # ".", "..", REAL.CEL, SAMPLE.CEL
   load_cel 2
   local unlit
   unlit=$(pictures rgb "$DEMO/PALLETTE.COL" 1)
-  expect_colours 5 "REAL.CEL" "5 50 $unlit" "0 199 $unlit"
+  expect_colours "$WAIT" "REAL.CEL" "5 50 $unlit" "0 199 $unlit"
   leave_bar
 
   # 10x10 to 8x16: "~" twice narrows the box, Tab six times makes it taller.
   point_at 100 100
   type_text "~~"
   press Tab Tab Tab Tab Tab Tab
-  expect_colours 10 "the box at 8x16" "109 110 $BLUE" "105 117 $BLUE" "105 118 $unlit" "110 110 $unlit"
+  expect_colours "$WAIT" "the box at 8x16" "109 110 $BLUE" "105 117 $BLUE" "105 118 $unlit" "110 110 $unlit"
 
   local code x y codes=()
   while read -r code x y; do

@@ -23,41 +23,39 @@ question_window() {
   done
 }
 
+# 0 once the question is shown (in QUESTION), or once the program has ended.
+question_or_end() {
+  QUESTION=$(question_window)
+  [ -n "$QUESTION" ] || runica_ended
+}
+
 expect_question() {
-  local i
-  for i in $(seq 50); do
-    QUESTION=$(question_window)
-    [ -n "$QUESTION" ] && return 0
-    kill -0 "$RUNICA_PID" 2>/dev/null || fail "$1: the program ended instead of asking: $(cat "$WORK/runica.err")"
-    sleep 0.1
-  done
+  wait_until question_or_end && [ -n "$QUESTION" ] && return 0
+  runica_ended && fail "$1: the program ended instead of asking: $(cat "$WORK/runica.err")"
   fail "$1: no close question appeared"
 }
 
+no_question() { [ -z "$(question_window)" ]; }
+
 expect_no_question() {
-  local i
-  for i in $(seq 30); do
-    [ -z "$(question_window)" ] && return 0
-    sleep 0.1
-  done
-  fail "$1: the close question is still shown"
+  wait_until no_question || fail "$1: the close question is still shown"
 }
 
 # A glyph stored on the black screen at start, then back in the capture loop.
 store_a_glyph() {
   find_picture
-  expect_colours 10 "the box at its start place" "45 50 $BLUE"
+  expect_colours "$WAIT" "the box at its start place" "45 50 $BLUE"
   capture 60 60 A
-  expect_colours 10 "the capture loop after the pause" "60 65 $BLUE"
+  expect_colours "$WAIT" "the capture loop after the pause" "60 65 $BLUE"
 }
 
 # Nothing stored: the window closes at once.
 start_runica "$RUNICA" "$DEMO"
 find_picture
-expect_colours 10 "the box at its start place" "45 50 $BLUE"
+expect_colours "$WAIT" "the box at its start place" "45 50 $BLUE"
 press alt+F4
-wait_runica 10
-[ "$RUNICA_RC" = 255 ] || fail "closing with nothing stored gave exit code $RUNICA_RC"
+wait_runica
+[ "$RUNICA_RC" = 255 ] || fail "closing with nothing stored gave exit code $RUNICA_RC: $(cat "$WORK/runica.err")"
 [ -z "$(question_window)" ] || fail "closing with nothing stored asked"
 
 # A glyph stored: the question; Esc answers Cancel and the program goes on.
@@ -72,7 +70,7 @@ sleep 0.5
 kill -0 "$RUNICA_PID" 2>/dev/null || fail "Cancel ended the program: $(cat "$WORK/runica.err")"
 find_picture
 point_at 100 80
-expect_colours 10 "the box following the pointer after Cancel" "100 85 $BLUE"
+expect_colours "$WAIT" "the box following the pointer after Cancel" "100 85 $BLUE"
 
 # Asked again, "Quit and lose them" (the second button, left to right) ends the program.
 press alt+F4
@@ -98,8 +96,8 @@ for y in $(seq $((QY + QH - 4)) -1 $((QY + QH / 2))); do
 done
 [ -n "$button_x" ] || fail "no button found in the close question"
 xdotool mousemove "$button_x" "$button_y" click 1
-wait_runica 10
-[ "$RUNICA_RC" = 255 ] || fail "Quit in the close question gave exit code $RUNICA_RC"
+wait_runica
+[ "$RUNICA_RC" = 255 ] || fail "Quit in the close question gave exit code $RUNICA_RC: $(cat "$WORK/runica.err")"
 expect_no_question "after Quit"
 
 # A signal while the question is open closes it and ends the program (SIGTERM, then SIGHUP).
@@ -109,8 +107,8 @@ for signal in TERM HUP; do
   press alt+F4
   expect_question "the close before SIG$signal"
   kill -"$signal" "$RUNICA_PID"
-  wait_runica 10
-  [ "$RUNICA_RC" = 255 ] || fail "SIG$signal during the question gave exit code $RUNICA_RC"
+  wait_runica
+  [ "$RUNICA_RC" = 255 ] || fail "SIG$signal during the question gave exit code $RUNICA_RC: $(cat "$WORK/runica.err")"
   expect_no_question "after SIG$signal"
   grep -q 'Runtime error' "$WORK/runica.err" && fail "SIG$signal: $(cat "$WORK/runica.err")"
 done
@@ -121,7 +119,7 @@ store_a_glyph
 save_as KEPT.FNT
 leave_bar
 press alt+F4
-wait_runica 10
-[ "$RUNICA_RC" = 255 ] || fail "closing after SAVE gave exit code $RUNICA_RC"
+wait_runica
+[ "$RUNICA_RC" = 255 ] || fail "closing after SAVE gave exit code $RUNICA_RC: $(cat "$WORK/runica.err")"
 [ -s "$WORK/demo/KEPT.FNT" ] || fail "SAVE wrote no KEPT.FNT"
 echo "PASSED"

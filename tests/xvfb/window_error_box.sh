@@ -22,7 +22,7 @@ box_window() {
 # Plain runica: the two lines on standard error, no box.
 (cd "$WORK/empty" && exec "$RUNICA" >"$WORK/runica.out" 2>"$WORK/runica.err") &
 RUNICA_PID=$!
-wait_runica 10
+wait_runica
 [ "$RUNICA_RC" = 2 ] || fail "runica in an empty folder ended with $RUNICA_RC"
 grep -q "^runica: SMALL.FON is missing in $WORK/empty" "$WORK/runica.err" || fail "no missing-file line: $(cat "$WORK/runica.err")"
 [ -z "$(box_window)" ] || fail "plain runica showed a box"
@@ -31,18 +31,20 @@ grep -q "^runica: SMALL.FON is missing in $WORK/empty" "$WORK/runica.err" || fai
 (cd "$WORK/empty" && exec "$RUNICA" --show-errors >"$WORK/runica.out" 2>"$WORK/runica.err") &
 RUNICA_PID=$!
 BOX=
-for _ in $(seq 100); do
+box_or_end() {
   BOX=$(box_window)
-  [ -n "$BOX" ] && break
-  kill -0 "$RUNICA_PID" 2>/dev/null || fail "runica --show-errors ended without a box: $(cat "$WORK/runica.err")"
-  sleep 0.1
-done
-[ -n "$BOX" ] || fail "no error box appeared"
+  [ -n "$BOX" ] || runica_ended
+}
+wait_until box_or_end
+if [ -z "$BOX" ]; then
+  runica_ended && fail "runica --show-errors ended without a box: $(cat "$WORK/runica.err")"
+  fail "no error box appeared"
+fi
 sleep 0.5
 kill -0 "$RUNICA_PID" 2>/dev/null || fail "runica did not wait for the box to be dismissed"
 grep -q "^runica: SMALL.FON is missing" "$WORK/runica.err" || fail "no missing-file line: $(cat "$WORK/runica.err")"
 xdotool key --window "$BOX" Escape
-wait_runica 10
+wait_runica
 [ "$RUNICA_RC" = 2 ] || fail "runica --show-errors ended with $RUNICA_RC"
 [ -z "$(box_window)" ] || fail "the error box is still shown"
 echo "PASSED"

@@ -13,17 +13,17 @@ need_tools Xvfb xdotool import od perl
 start_xvfb
 start_runica "$RUNICA" "$DEMO"
 find_picture
-expect_colours 10 "the box at its start place" "45 50 $BLUE"
+expect_colours "$WAIT" "the box at its start place" "45 50 $BLUE"
 
 # LOAD CEL: ".", "..", SAMPLE.CEL; the picture shows once the drop-down closes.
 load_cel 2
-expect_colours 5 "SAMPLE.CEL" "29 105 $(pictures pixel-rgb "$DEMO/SAMPLE.CEL" "$DEMO/PALLETTE.COL" 29 105)"
+expect_colours "$WAIT" "SAMPLE.CEL" "29 105 $(pictures pixel-rgb "$DEMO/SAMPLE.CEL" "$DEMO/PALLETTE.COL" 29 105)"
 leave_bar
 
 # The 10x10 box over the glyphs of A (cell at (20, 100)) and B (cell at (40, 100)).
 capture 24 104 A
 capture 44 104 B
-expect_colours 10 "the picture back after the pause" "29 105 $(pictures pixel-rgb "$DEMO/SAMPLE.CEL" "$DEMO/PALLETTE.COL" 29 105)"
+expect_colours "$WAIT" "the picture back after the pause" "29 105 $(pictures pixel-rgb "$DEMO/SAMPLE.CEL" "$DEMO/PALLETTE.COL" 29 105)"
 
 save_as TWO.FNT
 quit_program

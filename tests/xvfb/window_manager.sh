@@ -20,14 +20,14 @@ find_picture
 # window manager may still be placing or resizing the window when the pointer first moves,
 # so the picture is found and the pointer moved again until the box shows.
 expect_box_at() {
-  local x=$1 y=$2 what=$3 i
-  for i in $(seq 10); do
+  local x=$1 y=$2 what=$3 deadline=$((SECONDS + WAIT))
+  while [ "$SECONDS" -lt "$deadline" ]; do
     find_picture
     point_at "$x" "$y"
     expect_colours_quietly 1 "$x $((y + 5)) $BLUE" "$((x + 5)) $y $BLUE" "$((x + 11)) $((y + 5)) $BLUE" \
       "$((x + 5)) $((y + 11)) $BLUE" "$((x + 5)) $((y + 5)) $BLACK" "$((x + 5)) $((y + 12)) $BLACK" && return 0
   done
-  expect_colours 1 "$what" "$x $((y + 5)) $BLUE" "$((x + 5)) $y $BLUE" "$((x + 11)) $((y + 5)) $BLUE" \
+  expect_colours "$WAIT" "$what" "$x $((y + 5)) $BLUE" "$((x + 5)) $y $BLUE" "$((x + 11)) $((y + 5)) $BLUE" \
     "$((x + 5)) $((y + 11)) $BLUE" "$((x + 5)) $((y + 5)) $BLACK" "$((x + 5)) $((y + 12)) $BLACK"
 }
 
@@ -36,15 +36,20 @@ expect_box_at() {
 expect_box_at 150 80 "the box under the pointer"
 
 # Resizes the window, waits until the window manager has done it, and finds the picture.
+# 0 once the window is W by H (its size in WIDTH and HEIGHT).
+window_is() {
+  window_geometry
+  [ "$WIDTH" = "$1" ] && [ "$HEIGHT" = "$2" ]
+}
+window_is_not_wide() {
+  window_geometry
+  [ "$WIDTH" != "$1" ]
+}
+
 resize_to() {
-  local w=$1 h=$2 i WIDTH HEIGHT X Y
+  local w=$1 h=$2 WIDTH HEIGHT X Y
   xdotool windowsize "$WINDOW" "$w" "$h"
-  for i in $(seq 50); do
-    window_geometry
-    [ "$WIDTH" = "$w" ] && [ "$HEIGHT" = "$h" ] && break
-    sleep 0.1
-  done
-  [ "$WIDTH" = "$w" ] && [ "$HEIGHT" = "$h" ] || fail "the window is ${WIDTH}x$HEIGHT, not ${w}x$h"
+  wait_until window_is "$w" "$h" || fail "the window is ${WIDTH}x$HEIGHT, not ${w}x$h"
   sleep 0.3
   find_picture
 }
@@ -62,30 +67,20 @@ expect_box_at 300 180 "the box in a 640x700 window"
 
 # Alt+Enter: full screen (the whole 1024x768 screen, exactly 4:3), then back to a window.
 press alt+Return
-for _ in $(seq 50); do
-  window_geometry
-  [ "$WIDTH" = 1024 ] && [ "$HEIGHT" = 768 ] && break
-  sleep 0.1
-done
-[ "$WIDTH" = 1024 ] && [ "$HEIGHT" = 768 ] || fail "Alt+Enter: the window is ${WIDTH}x$HEIGHT, not full screen"
+wait_until window_is 1024 768 || fail "Alt+Enter: the window is ${WIDTH}x$HEIGHT, not full screen"
 sleep 0.3
 find_picture
 expect_box_at 200 100 "the box in full screen"
 press alt+Return
-for _ in $(seq 50); do
-  window_geometry
-  [ "$WIDTH" != 1024 ] && break
-  sleep 0.1
-done
-[ "$WIDTH" != 1024 ] || fail "Alt+Enter did not leave full screen"
+wait_until window_is_not_wide 1024 || fail "Alt+Enter did not leave full screen"
 sleep 0.3
 find_picture
 expect_box_at 100 60 "the box back in a window of ${WIDTH}x$HEIGHT"
 
 # The close request of the window manager.
 press alt+F4
-wait_runica 10
-[ "$RUNICA_RC" = 255 ] || fail "closing the window gave exit code $RUNICA_RC, not 255"
+wait_runica
+[ "$RUNICA_RC" = 255 ] || fail "closing the window gave exit code $RUNICA_RC, not 255: $(cat "$WORK/runica.err")"
 [ ! -s "$WORK/runica.out" ] || fail "closing the window wrote to standard output: $(cat "$WORK/runica.out")"
 grep -q 'Runtime error' "$WORK/runica.err" && fail "closing the window: $(cat "$WORK/runica.err")"
 echo "PASSED"

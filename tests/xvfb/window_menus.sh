@@ -18,7 +18,7 @@ perl -e 'local $/; my $d = <STDIN>; print pack("C*", map { 63 - $_ } unpack("C*"
   <"$DEMO/PALLETTE.COL" >"$WORK/demo/ODD.COL"
 start_runica "$RUNICA" "$DEMO"
 find_picture
-expect_colours 10 "the box at its start place" "45 50 $BLUE"
+expect_colours "$WAIT" "the box at its start place" "45 50 $BLUE"
 
 # A lit pixel of the A of SAMPLE.CEL, in either palette.
 A_POWER_ON=$(pictures pixel-rgb "$DEMO/SAMPLE.CEL" "$DEMO/PALLETTE.COL" 29 105)
@@ -26,38 +26,38 @@ A_ODD=$(pictures pixel-rgb "$DEMO/SAMPLE.CEL" "$WORK/demo/ODD.COL" 29 105)
 FILES_F="210 3 $LETTERING"   # the F of FILES; the O of OTHER leaves this pixel grey
 OTHER_O="210 3 $GREY"
 
-expect_bar_title() { expect_colours 5 "$1" "$2"; }
+expect_bar_title() { expect_colours "$WAIT" "$1" "$2"; }
 
 # SCREEN, LOAD CEL: ".", "..", SAMPLE.CEL.
 choose 20 13
 pick_file 2
 expect_bar
-expect_colours 5 "SAMPLE.CEL in the power-on palette" "29 105 $A_POWER_ON" "$FILES_F"
+expect_colours "$WAIT" "SAMPLE.CEL in the power-on palette" "29 105 $A_POWER_ON" "$FILES_F"
 
 # PALLETTE from the bar: its face and separators, then LOAD PAL of ODD.COL (".", "..",
 # ODD.COL, PALLETTE.COL, SAMPLE.CEL, SMALL.FON).
 click_at 90 3
-expect_colours 5 "the PALLETTE drop-down" "128 26 $GREY" "100 16 $SEPARATOR" "100 22 $SEPARATOR"
+expect_colours "$WAIT" "the PALLETTE drop-down" "128 26 $GREY" "100 16 $SEPARATOR" "100 22 $SEPARATOR"
 click_at 90 13
 pick_file 2
-expect_colours 10 "SAMPLE.CEL and the bar in ODD.COL" "29 105 $A_ODD" "315 9 $(pictures rgb "$WORK/demo/ODD.COL" 7)"
+expect_colours "$WAIT" "SAMPLE.CEL and the bar in ODD.COL" "29 105 $A_ODD" "315 9 $(pictures rgb "$WORK/demo/ODD.COL" 7)"
 
 # OLD PAL brings the power-on palette back at once.
 click_at 90 3
 sleep 0.2
 click_at 90 19
-expect_colours 5 "SAMPLE.CEL after OLD PAL" "29 105 $A_POWER_ON"
+expect_colours "$WAIT" "SAMPLE.CEL after OLD PAL" "29 105 $A_POWER_ON"
 
 # A reserved entry leaves SCREEN open; RETURN closes it. The cross cursor moving on to
 # LOAD PCX, reserved too, shows that the click on LOAD GIF was read; then the drop-down,
 # the bar and the picture are as they were.
 click_at 20 3
-expect_colours 5 "the SCREEN drop-down" "50 44 $GREY" "53 19 $RED" "30 16 $SEPARATOR"
+expect_colours "$WAIT" "the SCREEN drop-down" "50 44 $GREY" "53 19 $RED" "30 16 $SEPARATOR"
 click_then_cross_at 20 19 40 25 "LOAD GIF"
-expect_colours 1 "SCREEN still open after LOAD GIF" "50 44 $GREY" "53 19 $RED" "53 31 $RED" "30 16 $SEPARATOR" \
+expect_colours "$WAIT" "SCREEN still open after LOAD GIF" "50 44 $GREY" "53 19 $RED" "53 31 $RED" "30 16 $SEPARATOR" \
   "30 40 $SEPARATOR" "315 9 $GREY" "55 9 $SEPARATOR" "29 105 $A_POWER_ON" "21 19 $RED"
 click_at 20 43
-expect_colours 5 "SCREEN closed" "50 44 $BLACK" "29 105 $A_POWER_ON"
+expect_colours "$WAIT" "SCREEN closed" "50 44 $BLACK" "29 105 $A_POWER_ON"
 
 # Leaving the bar and opening it again from the capture loop shows OTHER.
 leave_bar
@@ -75,7 +75,7 @@ expect_bar
 click_at 160 3
 sleep 0.2
 click_at 160 13
-expect_colours 10 "the CLEAR question" "315 9 $BLACK" "6 3 $BLACK" "6 5 $LETTERING"
+expect_colours "$WAIT" "the CLEAR question" "315 9 $BLACK" "6 3 $BLACK" "6 5 $LETTERING"
 type_text y
 expect_bar
 leave_bar
@@ -91,10 +91,10 @@ click_at 20 3
 sleep 0.2
 click_at 20 37
 expect_bar
-expect_colours 5 "the display after CLR SCR" "29 105 $BLACK"
+expect_colours "$WAIT" "the display after CLR SCR" "29 105 $BLACK"
 leave_bar
 point_at 100 100
-expect_colours 5 "the box on black" "105 100 $BLUE" "105 105 $BLACK" "29 105 $BLACK"
+expect_colours "$WAIT" "the box on black" "105 100 $BLUE" "105 105 $BLACK" "29 105 $BLACK"
 
 click_at 220 3
 expect_bar

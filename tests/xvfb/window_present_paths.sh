@@ -44,7 +44,7 @@ expect_integer_box() {
     done
   done
   checks+=("$((PIC_X + 480)) $((PIC_Y - 1)) $BLACK" "$((PIC_X + 480)) $((PIC_Y - 60)) $BLACK")
-  expect_screen screen_colour 2 5 "$what" "${checks[@]}"
+  expect_screen screen_colour 2 "$WAIT" "$what" "${checks[@]}"
 }
 
 start_xvfb
@@ -52,9 +52,9 @@ for path in surface renderer; do
   export RUNICA_PRESENT=$path
   start_runica "$RUNICA" "$DEMO"
   find_picture
-  expect_colours 10 "the box at its start place ($path)" "45 50 $BLUE" "40 55 $BLUE"
+  expect_colours "$WAIT" "the box at its start place ($path)" "45 50 $BLUE" "40 55 $BLUE"
   point_at 150 80
-  expect_colours 5 "the box under the pointer ($path)" "155 80 $BLUE" "150 85 $BLUE" "155 85 $BLACK" "45 50 $BLACK"
+  expect_colours "$WAIT" "the box under the pointer ($path)" "155 80 $BLUE" "150 85 $BLUE" "155 85 $BLACK" "45 50 $BLACK"
   sleep 0.3
   window_shot "sharp-$path"
   press alt+F11
@@ -68,20 +68,20 @@ for path in surface renderer; do
   press alt+F11
   find_picture
   choose 20 13
-  expect_text 10 "the drive prompt ($path)" "1 1 2 0 $GREY"
+  expect_text "$WAIT" "the drive prompt ($path)" "1 1 2 0 $GREY"
   press Return
-  expect_text 10 "the browser ($path)" "1 1 0 0 $TEXT_BLUE" "20 3 0 0 $TEXT_GREEN"
+  expect_text "$WAIT" "the browser ($path)" "1 1 0 0 $TEXT_BLUE" "20 3 0 0 $TEXT_GREEN"
   sleep 0.3
   window_shot "text-sharp-$path"
   press alt+F11
   window_geometry_now
-  expect_screen screen_colour 2 5 "the browser in integer scaling ($path)" "$((X + 120)) $((Y + 160)) $TEXT_BLUE" \
+  expect_screen screen_colour 2 "$WAIT" "the browser in integer scaling ($path)" "$((X + 120)) $((Y + 160)) $TEXT_BLUE" \
     "$((X + 119)) $((Y + 160)) $BLACK" "$((X + 120)) $((Y + 159)) $BLACK" "$((X + 839)) $((Y + 559)) $TEXT_BLUE" \
     "$((X + 840)) $((Y + 559)) $BLACK" "$((X + 839)) $((Y + 560)) $BLACK"
   sleep 0.3
   window_shot "text-integer-$path"
   kill -TERM "$RUNICA_PID"
-  wait_runica 10
+  wait_runica
 done
 for shot in sharp integer text-sharp text-integer; do
   cmp -s "$WORK/$shot-surface.rgb" "$WORK/$shot-renderer.rgb" ||
@@ -93,7 +93,7 @@ unset RUNICA_PRESENT
 export RUNICA_SCALE=integer
 start_runica "$RUNICA" "$DEMO"
 integer_picture
-expect_colours 10 "the box at its start place (integer)" "45 50 $BLUE" "40 55 $BLUE"
+expect_colours "$WAIT" "the box at its start place (integer)" "45 50 $BLUE" "40 55 $BLUE"
 point_at 150 80
 expect_integer_box "the box under the pointer (RUNICA_SCALE=integer)"
 sleep 0.3
@@ -101,5 +101,5 @@ window_shot integer-started
 cmp -s "$WORK/integer-surface.rgb" "$WORK/integer-started.rgb" ||
   fail "RUNICA_SCALE=integer shows other pixels than Alt+F11"
 kill -TERM "$RUNICA_PID"
-wait_runica 10
+wait_runica
 echo "PASSED"

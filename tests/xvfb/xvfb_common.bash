@@ -9,6 +9,23 @@
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 XVFB_DIR=$(dirname "$(realpath "${BASH_SOURCE[0]}")")
+source "$XVFB_DIR/../support/clients.bash"
+
+# The longest a test waits for what it expects: the server, the window manager, the window,
+# a screen, a file, the program's end. Every wait polls and returns as soon as its condition
+# holds, so the bound costs a passing test nothing; it is generous because a loaded machine
+# (a 2-core CI runner busy with other tests) takes many times as long as an idle one.
+WAIT=60
+
+# wait_until COMMAND...: runs COMMAND every 0.1 s until it succeeds (0), or until WAIT
+# seconds have passed (1).
+wait_until() {
+  local deadline=$((SECONDS + WAIT))
+  until "$@"; do
+    [ "$SECONDS" -ge "$deadline" ] && return 1
+    sleep 0.1
+  done
+}
 
 # The picture's place on the screen, as the window lays it out: set by find_picture.
 PIC_X=0 PIC_Y=0 PIC_W=1 PIC_H=1
@@ -27,22 +44,30 @@ TEXT_MAGENTA="255 85 255"
 TEXT_YELLOW="255 255 85"
 TEXT_WHITE="255 255 255"
 
-skip() {
-  echo "SKIPPED: $*"
-  exit 0
-}
-
 fail() {
   echo "FAILED: $*" >&2
   exit 1
 }
 
+# need_tools TOOL...: each tool (and xwininfo) is there, else the test ends as
+# need_client ends it, naming the Debian package the tool comes from.
 need_tools() {
   set -- xwininfo "$@"
   local tool
   for tool in "$@"; do
-    command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed"
+    need_client "$tool" "$(package_of "$tool")"
   done
+}
+
+package_of() {
+  case $1 in
+    Xvfb) echo xvfb ;;
+    xwininfo | xprop) echo x11-utils ;;
+    import) echo imagemagick ;;
+    od) echo coreutils ;;
+    cmp) echo diffutils ;;
+    *) echo "$1" ;;        # xdotool, openbox, perl, gzip, love
+  esac
 }
 
 # Starts a private Xvfb and exports DISPLAY; everything is torn down on exit. Tests run side
@@ -72,23 +97,24 @@ start_xvfb() {
 # Starts Xvfb on display n and waits until it answers; 1 when it ends first. The server
 # that answers is ours when the display's lock file holds our Xvfb's process number.
 try_xvfb() {
-  local n=$1 i
+  local n=$1
   # -noreset: by default the server resets when its last client leaves, and a client that
   # connects during the reset (runica, right after the check below) is turned away.
   Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset >"$WORK/xvfb.log" 2>&1 &
   XVFB_PID=$!
-  for i in $(seq 100); do
-    kill -0 "$XVFB_PID" 2>/dev/null || break
-    if xwininfo -root -display ":$n" >/dev/null 2>&1 &&
-      [ "$(tr -d ' \n' <"/tmp/.X$n-lock" 2>/dev/null)" = "$XVFB_PID" ]; then
-      return 0
-    fi
-    sleep 0.1
-  done
+  wait_until xvfb_answers "$n" && kill -0 "$XVFB_PID" 2>/dev/null && return 0
   kill "$XVFB_PID" 2>/dev/null
   wait "$XVFB_PID" 2>/dev/null
   XVFB_PID=
   return 1
+}
+
+# 0 once our server answers on display n, or once it has ended (try_xvfb then tells them
+# apart).
+xvfb_answers() {
+  kill -0 "$XVFB_PID" 2>/dev/null || return 0
+  xwininfo -root -display ":$1" >/dev/null 2>&1 &&
+    [ "$(tr -d ' \n' <"/tmp/.X$1-lock" 2>/dev/null)" = "$XVFB_PID" ]
 }
 
 # Starts Openbox, configured only by tests/xvfb/openbox-rc.xml, and waits until it manages
@@ -96,14 +122,15 @@ try_xvfb() {
 start_wm() {
   openbox --sm-disable --config-file "$XVFB_DIR/openbox-rc.xml" >"$WORK/openbox.log" 2>&1 &
   WM_PID=$!
-  local i
-  for i in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
-    kill -0 "$WM_PID" 2>/dev/null || break
-    sleep 0.1
-  done
+  wait_until wm_manages && kill -0 "$WM_PID" 2>/dev/null && return 0
   cat "$WORK/openbox.log" >&2
   fail "the window manager did not start"
+}
+
+# 0 once the window manager manages the screen, or once it has ended.
+wm_manages() {
+  kill -0 "$WM_PID" 2>/dev/null || return 0
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
 }
 
 cleanup() {
@@ -144,30 +171,28 @@ $(tail -n 5 "$WORK/xvfb.log")"
 
 # One start of runica; 0 once its window is there, 1 when it ended first or none appeared.
 launch_runica() {
-  local exe=$1 i
+  local exe=$1
   (cd "$WORK/demo" && exec "$exe" >"$WORK/runica.out" 2>"$WORK/runica.err") &
   RUNICA_PID=$!
   WINDOW=
-  for i in $(seq 100); do
-    WINDOW=$(xdotool search --onlyvisible --name '^Runica' 2>/dev/null | head -n 1)
-    [ -n "$WINDOW" ] && return 0
-    kill -0 "$RUNICA_PID" 2>/dev/null || break
-    sleep 0.1
-  done
+  wait_until runica_window_or_end && [ -n "$WINDOW" ] && return 0
   kill -KILL "$RUNICA_PID" 2>/dev/null
   wait "$RUNICA_PID" 2>/dev/null
   RUNICA_PID=
   return 1
 }
 
-# Waits for runica to end and sets RUNICA_RC; fails after `seconds`.
+# 0 once a window titled Runica is shown (in WINDOW), or once runica has ended.
+runica_window_or_end() {
+  WINDOW=$(xdotool search --onlyvisible --name '^Runica' 2>/dev/null | head -n 1)
+  [ -n "$WINDOW" ] || ! kill -0 "$RUNICA_PID" 2>/dev/null
+}
+
+runica_ended() { ! kill -0 "$RUNICA_PID" 2>/dev/null; }
+
+# Waits for runica to end and sets RUNICA_RC; fails after WAIT seconds.
 wait_runica() {
-  local seconds=${1:-10} i
-  for i in $(seq $((seconds * 10))); do
-    kill -0 "$RUNICA_PID" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$RUNICA_PID" 2>/dev/null && fail "runica did not end within $seconds s"
+  wait_until runica_ended || fail "runica did not end within $WAIT s"
   wait "$RUNICA_PID"
   RUNICA_RC=$?
   RUNICA_PID=
@@ -234,12 +259,12 @@ text_colour_at() {
 }
 
 # Screenshots until every check holds, each the coordinates `sampler` takes and "R G B";
-# returns 1 after `seconds`, with what it saw last in SEEN.
+# returns 1 after `seconds` (at least one screenshot), with what it saw last in SEEN.
 screen_shows() {
   local sampler=$1 coordinates=$2 seconds=$3
   shift 3
-  local checks=("$@") i check ok got fields
-  for i in $(seq $((seconds * 5))); do
+  local checks=("$@") deadline=$((SECONDS + seconds)) check ok got fields
+  while :; do
     screenshot
     ok=1
     SEEN=
@@ -250,9 +275,9 @@ screen_shows() {
       [ "$got" = "${fields[*]:coordinates}" ] || ok=0
     done
     [ $ok = 1 ] && return 0
+    [ "$SECONDS" -ge "$deadline" ] && return 1
     sleep 0.2
   done
-  return 1
 }
 
 # As screen_shows, but fails the test with `what` and what it saw.
@@ -298,7 +323,7 @@ type_text() {
 }
 
 # The menu bar is shown: its face and its separators (the prompts' bar has none).
-expect_bar() { expect_colours "${1:-10}" "the menu bar" "315 9 $GREY" "100 1 $GREY" "55 9 $SEPARATOR" "255 1 $SEPARATOR"; }
+expect_bar() { expect_colours "$WAIT" "the menu bar" "315 9 $GREY" "100 1 $GREY" "55 9 $SEPARATOR" "255 1 $SEPARATOR"; }
 
 # The five pixels of the menus' cross cursor on display pixel (x, y), as checks for
 # expect_colours, in CROSS_CHECKS.
@@ -317,7 +342,7 @@ click_then_cross_at() {
   click_at "$x" "$y"
   point_at "$x2" "$y2"
   cross_checks "$x2" "$y2"
-  expect_colours 5 "the cross cursor on ($x2, $y2) after $what" "${CROSS_CHECKS[@]}"
+  expect_colours "$WAIT" "the cross cursor on ($x2, $y2) after $what" "${CROSS_CHECKS[@]}"
 }
 
 # From the capture loop: the drop-down under the bar title at x, then its entry on row y.
@@ -335,9 +360,9 @@ leave_bar() { click_at 300 3; }
 # In the browser, as LOAD CEL or LOAD PAL opened it: Enter at the drive prompt (the current
 # folder), then Enter on the entry `downs` rows below the first.
 pick_file() {
-  expect_text 10 "the drive prompt" "1 1 2 0 $GREY"
+  expect_text "$WAIT" "the drive prompt" "1 1 2 0 $GREY"
   press Return
-  expect_text 10 "the browser" "1 1 0 0 $TEXT_BLUE" "20 3 0 0 $TEXT_GREEN"
+  expect_text "$WAIT" "the browser" "1 1 0 0 $TEXT_BLUE" "20 3 0 0 $TEXT_GREEN"
   local i
   for i in $(seq "$1"); do press Down; done
   press Return
@@ -353,11 +378,11 @@ load_cel() {
 # From the capture loop: SAVE under `name`, back in the menu bar after the pause.
 save_as() {
   choose 160 25
-  expect_colours 10 "the name prompt" "315 9 $BLACK" "6 4 $LETTERING"
+  expect_colours "$WAIT" "the name prompt" "315 9 $BLACK" "6 4 $LETTERING"
   type_text "$1"
   press Return
-  expect_colours 10 "FILE HAS BEEN WRITTEN TO DISK" "6 103 $LETTERING"
-  expect_bar 10
+  expect_colours "$WAIT" "FILE HAS BEEN WRITTEN TO DISK" "6 103 $LETTERING"
+  expect_bar
 }
 
 # From the menu bar: QUIT; the program ends with exit code 0.
@@ -365,7 +390,7 @@ quit_program() {
   click_at 220 3
   sleep 0.2
   click_at 220 19
-  wait_runica 10
+  wait_runica
   [ "$RUNICA_RC" = 0 ] || fail "QUIT ended with exit code $RUNICA_RC: $(cat "$WORK/runica.err")"
 }
 
@@ -376,9 +401,9 @@ capture() {
   point_at "$x" "$y"
   sleep 0.1
   type_text "$ch"
-  expect_colours 10 "the prompt of '$ch'" "315 9 $GREY" "55 9 $GREY" "51 183 $BLACK"
+  expect_colours "$WAIT" "the prompt of '$ch'" "315 9 $GREY" "55 9 $GREY" "51 183 $BLACK"
   type_text y
-  expect_colours 10 "LETTER ADDED TO FONT after '$ch'" "51 183 $LETTERING"
+  expect_colours "$WAIT" "LETTER ADDED TO FONT after '$ch'" "51 183 $LETTERING"
 }
 
 # pictures.pl, for the files the tests make and check.
