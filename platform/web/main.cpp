@@ -3,6 +3,7 @@
 // drive C: in the browser's storage (the page mounts it at /C before main runs), and the
 // entries the page's panel calls.
 #include <emscripten.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <functional>
@@ -54,6 +55,10 @@ EMSCRIPTEN_KEEPALIVE const char* runica_go_on_with_font(const char* path, const 
 }  // extern "C"
 
 int main() {
+  // Emscripten starts a program with a umask of 0777, under which every new file would have
+  // no permission bits (and its own dup, which opens the file again, would be refused): the
+  // usual one, as a desktop session has.
+  ::umask(022);
   Platform::Dos::SetHostRoot(kDrive);
   if (::chdir(kDrive) != 0) {
     WebHost::PageCalls::Ended(1, "runica: drive C: is missing");
