@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Builds the C libraries the web page needs (zlib, libpng, libjpeg-turbo, giflib and
-# libimagequant) with emscripten from their Debian source packages, into DIR/prefix.
+# Builds the C libraries the web page needs (zlib, libpng, libjpeg-turbo, giflib,
+# libimagequant, and brotli's encoder with woff2's for the page's WOFF2 export) with emscripten from their Debian source packages, into DIR/prefix.
 # Debian's emscripten has no ports to offer (its cache is frozen), so the page brings its
 # own. The sources are fetched once with `apt-get source` through a sources list, package
 # lists, cache and lock of DIR's own, so the system's apt setup is never touched, and kept
@@ -18,7 +18,7 @@ prefix=$dir/prefix
 mkdir -p "$apt_dir/sources.list.d" "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$sources" "$prefix"
 
 # Source package names, which are not the binary packages' (libpng-dev comes from libpng1.6).
-packages=(zlib libpng1.6 libjpeg-turbo giflib libimagequant)
+packages=(zlib libpng1.6 libjpeg-turbo giflib libimagequant brotli woff2)
 
 apt=(apt-get -q
   -o Dir::Etc::SourceList=/dev/null
@@ -85,6 +85,7 @@ c_lib() {  # NAME SOURCE "HEADERS" FILES...
   local objs=() c
   mkdir -p "$dir/work/$name"
   for c in "$@"; do
+    mkdir -p "$(dirname "$dir/work/$name/$c.o")"
     run emcc $CFLAGS -I"$prefix/include" -c "$source/$c.c" -o "$dir/work/$name/$c.o"
     objs+=("$dir/work/$name/$c.o")
   done
@@ -120,6 +121,30 @@ libjpeg() {
 giflib() {
   c_lib gif "$(src giflib)" gif_lib.h dgif_lib egif_lib gifalloc gif_err gif_font gif_hash openbsd-reallocarray
 }
+# Only the encoders: the page writes WOFF2, never reads it.
+brotli() {
+  local b
+  b=$(src brotli)
+  CFLAGS="$CFLAGS -I$b/c/include" c_lib brotlienc "$b/c" "" common/constants common/context common/dictionary \
+    common/platform common/transform enc/backward_references enc/backward_references_hq enc/bit_cost \
+    enc/block_splitter enc/brotli_bit_stream enc/cluster enc/command enc/compress_fragment \
+    enc/compress_fragment_two_pass enc/dictionary_hash enc/encode enc/encoder_dict enc/entropy_encode \
+    enc/fast_log enc/histogram enc/literal_cost enc/memory enc/metablock enc/static_dict enc/utf8_util
+  mkdir -p "$prefix/include/brotli"
+  cp "$b"/c/include/brotli/*.h "$prefix/include/brotli/"
+}
+woff2() {
+  local w c objs=()
+  w=$(src woff2)
+  mkdir -p "$dir/work/woff2" "$prefix/include/woff2"
+  for c in font glyph normalize table_tags transform woff2_enc woff2_common variable_length; do
+    run em++ -O2 -std=c++11 -I"$w/include" -I"$prefix/include" -c "$w/src/$c.cc" -o "$dir/work/woff2/$c.o"
+    objs+=("$dir/work/woff2/$c.o")
+  done
+  rm -f "$prefix/lib/libwoff2enc.a"
+  run emar rcs "$prefix/lib/libwoff2enc.a" "${objs[@]}"
+  cp "$w"/include/woff2/*.h "$prefix/include/woff2/"
+}
 imagequant() {
   CFLAGS="$CFLAGS -std=c99 -DNDEBUG" c_lib imagequant "$(src libimagequant)" libimagequant.h \
     libimagequant blur kmeans mediancut mempool nearest pam
@@ -136,11 +161,12 @@ build() {
 }
 
 mkdir -p "$prefix/lib" "$prefix/include"
-# zlib first, which libpng needs; the others side by side, since their configure steps
-# run on one core each.
+# zlib first, which libpng needs, and brotli, which woff2 needs; the others side by side,
+# since their configure steps run on one core each.
 build zlib
+build brotli
 pids=()
-for lib in libpng libjpeg giflib imagequant; do
+for lib in libpng libjpeg giflib imagequant woff2; do
   build "$lib" &
   pids+=($!)
 done

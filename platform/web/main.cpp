@@ -7,11 +7,17 @@
 #include <unistd.h>
 
 #include <functional>
+#include <new>
 #include <optional>
 #include <string>
+#include <variant>
+#include <vector>
 
 #include "app/runica5.h"
 #include "app/saved_font.h"
+#include "convert/command_line.h"
+#include "convert/convert_files.h"
+#include "convert/font_export.h"
 #include "platform/core/dos_files.h"
 #include "platform/core/machine.h"
 #include "platform/web/page_calls.h"
@@ -50,6 +56,35 @@ EMSCRIPTEN_KEEPALIVE const char* runica_go_on_with_font(const char* path, const 
     host.EndRun();
   }
   return error.c_str();
+}
+
+// `runica-convert font` with the arguments of `args`, one a line ("IN\n--size\nWxH\nOUT..."),
+// the same C++ as the command's: "0" and its output lines, or "2" and its one line of
+// failure ("runica-convert: FILE: REASON").
+EMSCRIPTEN_KEEPALIVE const char* runica_convert_font(const char* args) {
+  static std::string answer;
+  std::vector<std::string> words = {"font"};
+  for (const char* p = args;; ++p) {
+    const char* end = p;
+    while (*end != '\0' && *end != '\n') ++end;
+    words.emplace_back(p, end);
+    if (*end == '\0') break;
+    p = end;
+  }
+  try {
+    const Convert::Command command = Convert::ParseCommandLine(words);
+    const auto* options = std::get_if<Convert::FontExportOptions>(&command);
+    if (options == nullptr) throw Convert::UsageError("only `font` runs here");
+    answer = "0";
+    for (const std::string& line : Convert::ExportFont(*options)) answer += line + "\n";
+  } catch (const Convert::UsageError& e) {
+    answer = std::string("2runica-convert: ") + e.what() + " (see runica-convert --help)";
+  } catch (const Convert::Error& e) {
+    answer = std::string("2runica-convert: ") + e.what();
+  } catch (const std::bad_alloc&) {
+    answer = "2runica-convert: out of memory";
+  }
+  return answer.c_str();
 }
 
 }  // extern "C"

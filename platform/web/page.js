@@ -31,6 +31,9 @@
       return name !== '.' && name !== '..' && FS.isFile(FS.stat(drive + '/' + name).mode);
     }).sort();
     fileList.textContent = '';
+    fillChoice(document.getElementById('export-font'), names, null);
+    fillChoice(document.getElementById('export-palette'), names.filter(function (n) { return /\.col$/i.test(n); }),
+      'the power-on colours');
     names.forEach(function (name) {
       var item = document.createElement('li');
       var label = document.createElement('span');
@@ -59,6 +62,53 @@
       fileList.append(item);
     });
   }
+
+  // A <select> of `names`, keeping its choice where it still is one; `none` first when given.
+  function fillChoice(select, names, none) {
+    var was = select.value;
+    select.textContent = '';
+    (none ? [''] : []).concat(names).forEach(function (name) {
+      var option = document.createElement('option');
+      option.value = name;
+      option.textContent = name || none;
+      select.append(option);
+    });
+    if (Array.prototype.some.call(select.options, function (o) { return o.value === was; })) select.value = was;
+  }
+
+  // Export: `runica-convert font` itself (the same C++, runica_convert_font) on a font of
+  // drive C:, into a folder of its own; whatever it wrote is downloaded (a BMFont is its .fnt
+  // and its atlas). Its words as a shell would split them: blanks, and "double quotes".
+  function words(text) {
+    var out = [];
+    text.replace(/"([^"]*)"|(\S+)/g, function (all, quoted, plain) { out.push(quoted !== undefined ? quoted : plain); });
+    return out;
+  }
+  var exportDir = '/tmp/export';
+  function exportFont() {
+    var line = document.getElementById('export-line');
+    var font = document.getElementById('export-font').value;
+    var name = document.getElementById('export-name').value.trim().replace(/[\/\\]/g, '_');
+    if (!font || !name) { line.textContent = 'Choose a font and give the export a name.'; return; }
+    var FS = Module.FS;
+    if (FS.analyzePath(exportDir).exists) {
+      FS.readdir(exportDir).forEach(function (n) { if (n !== '.' && n !== '..') FS.unlink(exportDir + '/' + n); });
+    } else {
+      FS.mkdir(exportDir);
+    }
+    var args = [drive + '/' + font, '--size', document.getElementById('export-size').value.trim(),
+      exportDir + '/' + name + '.' + document.getElementById('export-format').value];
+    var palette = document.getElementById('export-palette').value;
+    if (palette) args.push('--palette', drive + '/' + palette);
+    args = args.concat(words(document.getElementById('export-options').value));
+    var answer = callWithStrings(Module._runica_convert_font, [args.join('\n')]);
+    line.textContent = answer.slice(1).split(exportDir + '/').join('');
+    if (answer[0] !== '0') return;
+    FS.readdir(exportDir).filter(function (n) { return n !== '.' && n !== '..'; }).sort().forEach(function (n) {
+      download(n, FS.readFile(exportDir + '/' + n));
+    });
+  }
+  document.getElementById('export-go').addEventListener('click', exportFont);
 
   // Calls an entry of the program that takes strings and returns one; directly, never
   // through ccall, which under Asyncify would return a Promise while the program waits.

@@ -24,27 +24,25 @@ runica_layer(runica_web_host SOURCES platform/web/web_host.cpp platform/web/canv
   platform/web/page_input.cpp platform/web/page_calls.cpp
   LINKS runica_screen runica_core)
 
-# The page's picture decoder, which runs in a Web Worker: runica-convert's decoders and
-# fitting, the Worker standing in for the decoding child (platform/web/decode_worker.cpp).
-runica_layer(runica_web_pictures SOURCES
-  convert/convert_files.cpp convert/pictures/picture_import.cpp convert/pictures/picture_decode.cpp
-  convert/pictures/png_decoder.cpp convert/pictures/jpeg_decoder.cpp convert/pictures/gif_decoder.cpp
-  convert/pictures/bmp_decoder.cpp convert/pictures/pcx_decoder.cpp convert/pictures/tga_decoder.cpp
-  convert/pictures/picture_fit.cpp convert/pictures/colour_mapping.cpp convert/pictures/cel_file.cpp
-  LINKS runica_core PkgConfig::IMAGEQUANT PkgConfig::PICTURE_LIBS GIF::GIF)
+# runica-convert's library as the page uses it (the panel) and its decoding Worker: without
+# the decoding child, which a page cannot fork; the Worker brings its own RunSandboxed
+# (platform/web/decode_worker.cpp).
+get_target_property(RUNICA_CONVERT_SOURCES runica_convert SOURCES)
+list(REMOVE_ITEM RUNICA_CONVERT_SOURCES convert/pictures/decode_sandbox.cpp)
+set_target_properties(runica_convert PROPERTIES SOURCES "${RUNICA_CONVERT_SOURCES}")
 
 # runica_page(TARGET FOLDER [LINK OPTIONS...]): the page in FOLDER.
 set(RUNICA_PAGE_FILES runica.html page.js page.css decode_worker.js)
 function(runica_page target folder)
   add_executable(${target} platform/web/main.cpp)
-  target_link_libraries(${target} PRIVATE runica_app runica_web_host runica_warnings)
+  target_link_libraries(${target} PRIVATE runica_app runica_web_host runica_convert runica_warnings)
   set_target_properties(${target} PROPERTIES OUTPUT_NAME runica SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${folder})
   # The program's loop waits under Asyncify; the page is a plain module for any static
   # server: no threads, no SharedArrayBuffer. Drive C: is IndexedDB (IDBFS); the data
   # files and the text font are preloaded elsewhere, as IDBFS hides what lies under it.
   target_link_options(${target} PRIVATE
     -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
-    -sFORCE_FILESYSTEM=1 -lidbfs.js -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_runica_glyphs_unsaved,_runica_go_on_with_font
+    -sFORCE_FILESYSTEM=1 -lidbfs.js -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_runica_glyphs_unsaved,_runica_go_on_with_font,_runica_convert_font
     -sEXPORTED_RUNTIME_METHODS=FS,allocateUTF8,UTF8ToString
     --pre-js ${PROJECT_SOURCE_DIR}/platform/web/pre.js
     "SHELL:--preload-file ${RUNICA_DEMO_DIR}@/runica/data"
@@ -64,7 +62,7 @@ function(runica_page target folder)
   add_custom_target(${target}-page ALL DEPENDS ${copies})
   # Its decoder, unthreaded, held to the 1 GiB the decoding child may take.
   add_executable(${target}-decode platform/web/decode_worker.cpp)
-  target_link_libraries(${target}-decode PRIVATE runica_web_pictures runica_warnings)
+  target_link_libraries(${target}-decode PRIVATE runica_convert runica_warnings)
   set_target_properties(${target}-decode PROPERTIES OUTPUT_NAME runica-decode SUFFIX .js
     RUNTIME_OUTPUT_DIRECTORY ${folder})
   target_link_options(${target}-decode PRIVATE -sENVIRONMENT=worker -sALLOW_MEMORY_GROWTH=1

@@ -17,6 +17,8 @@ runica_web_library(PNG::PNG png ZLIB::ZLIB)
 runica_web_library(GIF::GIF gif)
 runica_web_library(runica_web_jpeg jpeg)
 runica_web_library(PkgConfig::IMAGEQUANT imagequant)
+runica_web_library(runica_web_brotli brotlienc)
+runica_web_library(PkgConfig::WOFF2 woff2enc runica_web_brotli)
 add_library(PkgConfig::PICTURE_LIBS INTERFACE IMPORTED GLOBAL)
 target_link_libraries(PkgConfig::PICTURE_LIBS INTERFACE PNG::PNG runica_web_jpeg)
 

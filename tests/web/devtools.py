@@ -233,6 +233,29 @@ class Browser:
                              " return btoa(s); })()")
         return None if text is None else base64.b64decode(text)
 
+    def upload(self, selector, paths):
+        """Chooses the files `paths` in the file input `selector`, as a user does."""
+        root = self.call("DOM.getDocument")["root"]["nodeId"]
+        node = self.call("DOM.querySelector", nodeId=root, selector=selector)["nodeId"]
+        self.call("DOM.setFileInputFiles", nodeId=node, files=list(paths))
+
+    def downloads_of(self, action, count, seconds=20):
+        """Runs `action` (an expression) and returns {name: bytes} of the `count` downloads it starts."""
+        before = set(os.listdir(self.downloads))
+        self.evaluate(action)
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            done = [n for n in set(os.listdir(self.downloads)) - before if not n.endswith(".crdownload")]
+            if len(done) >= count:
+                time.sleep(0.2)
+                out = {}
+                for n in done:
+                    with open(os.path.join(self.downloads, n), "rb") as f:
+                        out[n] = f.read()
+                return out
+            self.pump(0.1)
+        raise PageError(f"{action} gave {len(set(os.listdir(self.downloads)) - before)} downloads, not {count}")
+
     def download(self, selector, seconds=20):
         """Clicks the link `selector` and returns the name and bytes of the download it starts."""
         before = set(os.listdir(self.downloads))

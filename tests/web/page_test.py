@@ -249,10 +249,52 @@ def test_pictures_decode_in_a_worker_as_runica_convert_decodes_them(browser, ser
         shutil.rmtree(work)
 
 
+def test_export_downloads_what_runica_convert_writes(browser, server, tools):
+    # The page's environment takes ?source_date_epoch= before main, as runica-convert's
+    # takes SOURCE_DATE_EPOCH: the TrueType dates follow it.
+    epoch = "1700000000"
+    b = browser
+    b.open(server.url + "/runica.html?source_date_epoch=" + epoch)
+    work = tempfile.mkdtemp(prefix="runica-web-export-")
+    try:
+        font = bytes((i * 7) % 13 and 50 + i % 5 for i in range(62 * 10 * 10))
+        with open(os.path.join(work, "GLYPHS"), "wb") as f:
+            f.write(font)
+        shutil.copy(os.path.join(tools.demo, "PALLETTE.COL"), work)
+        b.upload("#upload", [os.path.join(work, "GLYPHS")])
+        b.wait_for("Module.FS.analyzePath('/C/GLYPHS').exists && document.querySelector('#export-font option[value=GLYPHS]') !== null",
+                   what="the uploaded font on drive C:")
+        for fmt, count in (("ttf", 1), ("fnt", 2)):
+            got = b.downloads_of(
+                "document.getElementById('export-font').value = 'GLYPHS';"
+                " document.getElementById('export-size').value = '10x10';"
+                f" document.getElementById('export-format').value = '{fmt}';"
+                " document.getElementById('export-palette').value = 'PALLETTE.COL';"
+                " document.getElementById('export-name').value = 'MyFont';"
+                " document.getElementById('export-go').click()", count)
+            out = os.path.join(work, fmt)
+            os.mkdir(out)
+            run = subprocess.run([tools.convert, "font", "GLYPHS", "--size", "10x10", f"{fmt}/MyFont.{fmt}",
+                                  "--palette", "PALLETTE.COL"], cwd=work, capture_output=True, text=True, timeout=30,
+                                 env={**os.environ, "SOURCE_DATE_EPOCH": epoch})
+            assert run.returncode == 0, run.stderr
+            want = {n: open(os.path.join(out, n), "rb").read() for n in os.listdir(out)}
+            assert sorted(got) == sorted(want), f"the {fmt} export downloads {sorted(got)}, not {sorted(want)}"
+            for n in want:
+                assert got[n] == want[n], f"the downloaded {n} differs from runica-convert's"
+        # A refusal is the converter's one line in the page, and downloads nothing.
+        b.evaluate("document.getElementById('export-size').value = '9x9'; document.getElementById('export-go').click()")
+        line = b.evaluate("document.getElementById('export-line').textContent")
+        assert line.startswith("runica-convert: ") and "9x9" in line, f"a font of the wrong size gives {line!r}"
+    finally:
+        shutil.rmtree(work)
+
+
 TESTS = [test_menu_bar_is_the_scripts_shot_scaled, test_first_font_is_the_scripts_and_outlives_a_reload,
          test_on_a_2x_display_the_canvas_has_its_device_pixels,
          test_without_webassembly_the_page_says_so_in_one_sentence,
-         test_pictures_decode_in_a_worker_as_runica_convert_decodes_them]
+         test_pictures_decode_in_a_worker_as_runica_convert_decodes_them,
+         test_export_downloads_what_runica_convert_writes]
 
 
 def main():
