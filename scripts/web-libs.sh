@@ -11,6 +11,7 @@
 set -euo pipefail
 
 dir=$(realpath -m "${1:?usage: $0 DIR [JOBS]}")
+root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=${2:-$(nproc)}
 apt_dir=$dir/apt
 sources=$dir/sources
@@ -146,8 +147,13 @@ woff2() {
   cp "$w"/include/woff2/*.h "$prefix/include/woff2/"
 }
 imagequant() {
-  CFLAGS="$CFLAGS -std=c99 -DNDEBUG" c_lib imagequant "$(src libimagequant)" libimagequant.h \
+  # As its configure builds it (-O3), and its palette sorted stably, as glibc's qsort sorts
+  # it (platform/web/stable_qsort.c): a picture of more than 256 colours is reduced to the
+  # very palette runica-convert gives it.
+  CFLAGS="-O3 -std=c99 -DNDEBUG -fno-math-errno -funroll-loops -Dqsort=runica_stable_qsort" c_lib imagequant "$(src libimagequant)" libimagequant.h \
     libimagequant blur kmeans mediancut mempool nearest pam
+  run emcc -O2 -c "$root/platform/web/stable_qsort.c" -o "$dir/work/imagequant/stable_qsort.o"
+  run emar rs "$prefix/lib/libimagequant.a" "$dir/work/imagequant/stable_qsort.o"
 }
 
 # One library, logged to logs/NAME.log, and marked built.

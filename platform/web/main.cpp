@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <functional>
 #include <new>
 #include <optional>
@@ -15,12 +16,14 @@
 
 #include "app/runica5.h"
 #include "app/saved_font.h"
+#include "convert/cel_commands.h"
 #include "convert/command_line.h"
 #include "convert/convert_files.h"
 #include "convert/font_export.h"
 #include "platform/core/dos_files.h"
 #include "platform/core/machine.h"
 #include "platform/web/page_calls.h"
+#include "platform/web/page_decoder.h"
 #include "platform/web/web_host.h"
 
 namespace {
@@ -29,6 +32,39 @@ namespace {
 constexpr char kDrive[] = "/C";
 
 WebHost::Host host;
+
+// The converter's subcommand `name` with the arguments of `args`, one a line, as its main
+// runs it: "0" and its output lines, or "2" and its one line of failure.
+const char* Converted(const char* name, const char* args) {
+  static std::string answer;
+  std::vector<std::string> words = {name};
+  for (const char* p = args;; ++p) {
+    const char* end = p + std::strcspn(p, "\n");
+    words.emplace_back(p, end);
+    if (*end == '\0') break;
+    p = end;
+  }
+  try {
+    const Convert::Command command = Convert::ParseCommandLine(words);
+    std::vector<std::string> lines;
+    if (const auto* font = std::get_if<Convert::FontExportOptions>(&command)) {
+      lines = Convert::ExportFont(*font);
+    } else if (const auto* picture = std::get_if<Convert::PictureCommand>(&command)) {
+      lines = Convert::RunPicture(*picture);
+    } else {
+      throw Convert::UsageError("only `font` and `picture` run here");
+    }
+    answer = "0";
+    for (const std::string& line : lines) answer += line + "\n";
+  } catch (const Convert::UsageError& e) {
+    answer = std::string("2runica-convert: ") + e.what() + " (see runica-convert --help)";
+  } catch (const Convert::Error& e) {
+    answer = std::string("2runica-convert: ") + e.what();
+  } catch (const std::bad_alloc&) {
+    answer = "2runica-convert: out of memory";
+  }
+  return answer.c_str();
+}
 // The font the next run starts with, once the page has asked for one.
 std::optional<Runica5::SavedFont> nextFont;
 bool running = false;
@@ -61,30 +97,18 @@ EMSCRIPTEN_KEEPALIVE const char* runica_go_on_with_font(const char* path, const 
 // `runica-convert font` with the arguments of `args`, one a line ("IN\n--size\nWxH\nOUT..."),
 // the same C++ as the command's: "0" and its output lines, or "2" and its one line of
 // failure ("runica-convert: FILE: REASON").
-EMSCRIPTEN_KEEPALIVE const char* runica_convert_font(const char* args) {
-  static std::string answer;
-  std::vector<std::string> words = {"font"};
-  for (const char* p = args;; ++p) {
-    const char* end = p;
-    while (*end != '\0' && *end != '\n') ++end;
-    words.emplace_back(p, end);
-    if (*end == '\0') break;
-    p = end;
-  }
-  try {
-    const Convert::Command command = Convert::ParseCommandLine(words);
-    const auto* options = std::get_if<Convert::FontExportOptions>(&command);
-    if (options == nullptr) throw Convert::UsageError("only `font` runs here");
-    answer = "0";
-    for (const std::string& line : Convert::ExportFont(*options)) answer += line + "\n";
-  } catch (const Convert::UsageError& e) {
-    answer = std::string("2runica-convert: ") + e.what() + " (see runica-convert --help)";
-  } catch (const Convert::Error& e) {
-    answer = std::string("2runica-convert: ") + e.what();
-  } catch (const std::bad_alloc&) {
-    answer = "2runica-convert: out of memory";
-  }
-  return answer.c_str();
+EMSCRIPTEN_KEEPALIVE const char* runica_convert_font(const char* args) { return Converted("font", args); }
+
+// `runica-convert picture` with the arguments of `args` (IN first, then as runica_convert_font),
+// its picture decoded already by the page's Worker into `answer` (its kind byte and what
+// follows, `size` bytes), where the command would fork its decoding child.
+EMSCRIPTEN_KEEPALIVE const char* runica_convert_picture(const char* args, const std::uint8_t* answer, int size) {
+  const std::string in(args, std::strcspn(args, "\n"));
+  WebHost::PageDecoder::Hand(in, size > 0 ? answer[0] : 0,
+                             size > 1 ? std::vector<std::uint8_t>(answer + 1, answer + size) : std::vector<std::uint8_t>());
+  const char* result = Converted("picture", args);
+  WebHost::PageDecoder::Forget();
+  return result;
 }
 
 }  // extern "C"

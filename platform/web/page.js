@@ -76,8 +76,82 @@
     if (Array.prototype.some.call(select.options, function (o) { return o.value === was; })) select.value = was;
   }
 
+  // Open a picture: `runica-convert picture` itself (runica_convert_picture) into NAME.CEL
+  // and NAME.COL on drive C:, never over a file there; the picture decoded by the Worker.
+  // NAME: the one given, else the picture's own name cut to eight letters and digits.
+  var FIT_NUMBERS = { pad: 0, crop: 1, scale: 2 };
+  var pictureDir = '/tmp/picture';
+  function openPicture(file) {
+    var line = document.getElementById('picture-line');
+    var given = document.getElementById('picture-name').value.trim();
+    var name = (given || file.name.replace(/\.[^.]*$/, '')).toUpperCase().replace(/[^A-Z0-9_-]/g, '').slice(0, 8);
+    if (!name) { line.textContent = 'Give the picture a name for its CEL file.'; return Promise.resolve(); }
+    var cel = name + '.CEL', col = name + '.COL';
+    var FS = Module.FS;
+    if (FS.analyzePath(drive + '/' + cel).exists || FS.analyzePath(drive + '/' + col).exists) {
+      line.textContent = cel + ' or ' + col + ' is on drive C: already: give the picture another name.';
+      return Promise.resolve();
+    }
+    var fit = document.getElementById('picture-fit').value;
+    var inName = file.name.replace(/[\/\\]/g, '_');
+    line.textContent = 'Converting ' + inName + '…';
+    return file.arrayBuffer().then(function (buffer) {
+      var bytes = new Uint8Array(buffer);
+      return decodePicture(inName, bytes, FIT_NUMBERS[fit]).then(function (answer) {
+        if (answer.kind === 'R') { line.textContent = 'runica-convert: ' + answer.reason; return; }
+        var reply = new Uint8Array(1 + (answer.kind === 'K' ? answer.bytes.length : 0) +
+          (answer.kind === 'K' ? 0 : new TextEncoder().encode(answer.reason).length));
+        reply[0] = answer.kind.charCodeAt(0);
+        reply.set(answer.kind === 'K' ? answer.bytes : new TextEncoder().encode(answer.reason), 1);
+        // The converter reads the picture's name and size as runica-convert would.
+        try { FS.mkdir('/in'); } catch (e) { /* there already */ }
+        FS.writeFile('/in/' + inName, bytes);
+        var at = Module._malloc(reply.length);
+        Module.HEAPU8.set(reply, at);
+        // The converter writes into a folder of the page's memory, and the two files go to
+        // drive C: from there: a file on drive C: is made lasting by an fsync, which waits
+        // for IndexedDB, and no call of the page may wait while the program is suspended.
+        if (FS.analyzePath(pictureDir).exists) {
+          FS.readdir(pictureDir).forEach(function (n) { if (n !== '.' && n !== '..') FS.unlink(pictureDir + '/' + n); });
+        } else {
+          FS.mkdir(pictureDir);
+        }
+        var args = ['/in/' + inName, pictureDir + '/' + cel, '--palette', pictureDir + '/' + col, '--fit', fit];
+        if (document.getElementById('picture-dither').checked) args.push('--dither');
+        if (document.getElementById('picture-free').checked) args.push('--free-ui-colours');
+        var text;
+        try {
+          text = callWithStrings(function (p) { return Module._runica_convert_picture(p, at, reply.length); },
+            [args.join('\n')]);
+        } finally {
+          Module._free(at);
+          FS.unlink('/in/' + inName);
+        }
+        line.textContent = text.slice(1).split('/in/').join('').split(pictureDir + '/').join('');
+        if (text[0] === '0') {
+          [cel, col].forEach(function (n) {
+            FS.writeFile(drive + '/' + n, FS.readFile(pictureDir + '/' + n));
+            FS.unlink(pictureDir + '/' + n);
+          });
+        }
+        listFiles();
+      });
+    });
+  }
+  document.getElementById('picture').addEventListener('change', function (e) {
+    var file = e.target.files[0];
+    e.target.value = '';
+    if (file) openPicture(file);
+  });
+  window.addEventListener('dragover', function (e) { e.preventDefault(); });
+  window.addEventListener('drop', function (e) {
+    e.preventDefault();
+    var file = e.dataTransfer && e.dataTransfer.files[0];
+    if (file && running) openPicture(file);
+  });
+
   // Export: `runica-convert font` itself (the same C++, runica_convert_font) on a font of
-  // drive C:, into a folder of its own; whatever it wrote is downloaded (a BMFont is its .fnt
+  // drive C:, into a folder of the page's memory (see openPicture); whatever it wrote is downloaded (a BMFont is its .fnt
   // and its atlas). Its words as a shell would split them: blanks, and "double quotes".
   function words(text) {
     var out = [];

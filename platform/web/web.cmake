@@ -34,7 +34,7 @@ set_target_properties(runica_convert PROPERTIES SOURCES "${RUNICA_CONVERT_SOURCE
 # runica_page(TARGET FOLDER [LINK OPTIONS...]): the page in FOLDER.
 set(RUNICA_PAGE_FILES runica.html page.js page.css decode_worker.js)
 function(runica_page target folder)
-  add_executable(${target} platform/web/main.cpp)
+  add_executable(${target} platform/web/main.cpp platform/web/page_decoder.cpp)
   target_link_libraries(${target} PRIVATE runica_app runica_web_host runica_convert runica_warnings)
   set_target_properties(${target} PROPERTIES OUTPUT_NAME runica SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${folder})
   # The program's loop waits under Asyncify; the page is a plain module for any static
@@ -42,7 +42,7 @@ function(runica_page target folder)
   # files and the text font are preloaded elsewhere, as IDBFS hides what lies under it.
   target_link_options(${target} PRIVATE
     -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
-    -sFORCE_FILESYSTEM=1 -lidbfs.js -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_runica_glyphs_unsaved,_runica_go_on_with_font,_runica_convert_font
+    -sFORCE_FILESYSTEM=1 -lidbfs.js -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_runica_glyphs_unsaved,_runica_go_on_with_font,_runica_convert_font,_runica_convert_picture
     -sEXPORTED_RUNTIME_METHODS=FS,allocateUTF8,UTF8ToString
     --pre-js ${PROJECT_SOURCE_DIR}/platform/web/pre.js
     "SHELL:--preload-file ${RUNICA_DEMO_DIR}@/runica/data"

@@ -193,58 +193,55 @@ def test_without_webassembly_the_page_says_so_in_one_sentence(browser, server, t
     # A browser without WebAssembly, as the page finds it.
     browser.call("Page.addScriptToEvaluateOnNewDocument", source="delete window.WebAssembly;")
     browser.call("Page.navigate", url=server.url + "/runica.html")
-    text = browser.wait_for("!document.getElementById('message').hidden && document.getElementById('message').textContent",
+    text = browser.wait_for("document.getElementById('message') && !document.getElementById('message').hidden"
+                            " && document.getElementById('message').textContent",
                             what="the page's message")
     assert text == "Runica cannot start: this browser does not run WebAssembly.", f"the page says {text!r}"
 
 
-def decoded(browser, name, data, fit=0):
-    """The page's Worker decoding `data` as the picture `name`: (kind, bytes or reason)."""
-    answer = browser.evaluate(
-        f"(async () => {{ const b = Uint8Array.from(atob({json.dumps(base64.b64encode(data).decode())}),"
-        f" c => c.charCodeAt(0)); const a = await Module.page.decodePicture({json.dumps(name)}, b, {fit});"
-        " let s = ''; for (let i = 0; i < a.bytes.length; i += 8192)"
-        " s += String.fromCharCode.apply(null, a.bytes.subarray(i, i + 8192));"
-        " return [a.kind, a.reason || btoa(s)]; })()", awaited=True)
-    return answer[0], answer[1] if answer[0] != "K" else base64.b64decode(answer[1])
+def pictures(work):
+    """A paletted GIF, a PNG of 300 colours and a damaged PNG in `work`."""
+    gif = Image.new("P", (320, 200))
+    gif.putpalette([v for i in range(16) for v in (i * 16, 255 - i * 16, (i * 40) % 256)])
+    gif.putdata([(x // 20 + y // 25) % 16 for y in range(200) for x in range(320)])
+    gif.save(os.path.join(work, "letters.gif"))
+    png = Image.new("RGB", (300, 180))
+    png.putdata([((i % 300) * 13 % 256, (i % 300) // 2, 255 - (i % 300) % 200) for i in range(300 * 180)])
+    assert len(set(png.getdata())) == 300
+    png.save(os.path.join(work, "colours.png"))
+    out = io.BytesIO()
+    Image.new("RGB", (64, 64), (200, 10, 10)).save(out, "PNG")
+    data = bytearray(out.getvalue())
+    at = data.index(b"IDAT") + 8
+    data[at:at + 16] = b"\xff" * 16
+    with open(os.path.join(work, "broken.png"), "wb") as f:
+        f.write(data)
 
 
-def test_pictures_decode_in_a_worker_as_runica_convert_decodes_them(browser, server, tools):
-    start(browser, server)
+def test_open_picture_writes_what_runica_convert_writes(browser, server, tools):
+    b = browser
+    start(b, server)
     work = tempfile.mkdtemp(prefix="runica-web-pictures-")
     try:
-        # A paletted GIF keeps its indices: the Worker's frame is the CEL's pixels.
-        gif = Image.new("P", (320, 200))
-        gif.putpalette([v for i in range(16) for v in (i * 16, 255 - i * 16, (i * 40) % 256)])
-        for y in range(200):
-            for x in range(320):
-                gif.putpixel((x, y), (x // 20 + y // 25) % 16)
-        gif.save(os.path.join(work, "letters.gif"))
-        run = subprocess.run([tools.convert, "picture", "letters.gif", "LETTERS.CEL"], cwd=work, capture_output=True,
-                             text=True, timeout=30)
-        assert run.returncode == 0, run.stderr
-        with open(os.path.join(work, "LETTERS.CEL"), "rb") as f:
-            cel = f.read()
-        with open(os.path.join(work, "letters.gif"), "rb") as f:
-            kind, frame = decoded(browser, "letters.gif", f.read())
-        assert kind == "K", f"the GIF gave {kind}: {frame}"
-        assert frame[12] == 1 and frame[13 + 768:] == cel[800:], "the GIF's frame differs from runica-convert's CEL"
-
-        # A damaged PNG gives the converter's one line.
-        png = io.BytesIO()
-        Image.new("RGB", (64, 64), (200, 10, 10)).save(png, "PNG")
-        data = bytearray(png.getvalue())
-        at = data.index(b"IDAT") + 8
-        data[at:at + 16] = b"\xff" * 16
-        with open(os.path.join(work, "broken.png"), "wb") as f:
-            f.write(data)
-        run = subprocess.run([tools.convert, "picture", "broken.png", "BROKEN.CEL"], cwd=work, capture_output=True,
-                             text=True, timeout=30)
-        assert run.returncode == 2 and not os.path.exists(os.path.join(work, "BROKEN.CEL"))
-        kind, reason = decoded(browser, "broken.png", bytes(data))
-        assert kind == "E", f"the damaged PNG gave {kind}"
-        assert "runica-convert: broken.png: " + reason == run.stderr.strip(), \
-            f"the page's line {reason!r} is not the converter's {run.stderr.strip()!r}"
+        pictures(work)
+        for picture, name in (("letters.gif", "LETTERS"), ("colours.png", "COLOURS"), ("broken.png", "BROKEN")):
+            b.evaluate("document.getElementById('picture-line').textContent = ''")
+            b.upload("#picture", [os.path.join(work, picture)])
+            line = b.wait_for("!document.getElementById('picture-line').textContent.startsWith('Converting')"
+                              " && document.getElementById('picture-line').textContent", what=f"{picture} converted")
+            run = subprocess.run([tools.convert, "picture", picture, name + ".CEL", "--palette", name + ".COL"],
+                                 cwd=work, capture_output=True, text=True, timeout=30)
+            if run.returncode != 0:
+                # The converter's one line, and nothing on drive C:.
+                assert line == run.stderr.strip(), f"the page says {line!r}, runica-convert {run.stderr.strip()!r}"
+                assert b.drive_file(name + ".CEL") is None and b.drive_file(name + ".COL") is None
+                continue
+            assert line.strip() == run.stdout.strip().replace(work + "/", ""), \
+                f"the page says {line!r}, runica-convert {run.stdout.strip()!r}"
+            for ext in (".CEL", ".COL"):
+                with open(os.path.join(work, name + ext), "rb") as f:
+                    assert b.drive_file(name + ext) == f.read(), f"{name}{ext} on drive C: is not runica-convert's"
+        assert run.returncode == 2, "the damaged PNG converted"
     finally:
         shutil.rmtree(work)
 
@@ -293,14 +290,14 @@ def test_export_downloads_what_runica_convert_writes(browser, server, tools):
 TESTS = [test_menu_bar_is_the_scripts_shot_scaled, test_first_font_is_the_scripts_and_outlives_a_reload,
          test_on_a_2x_display_the_canvas_has_its_device_pixels,
          test_without_webassembly_the_page_says_so_in_one_sentence,
-         test_pictures_decode_in_a_worker_as_runica_convert_decodes_them,
+         test_open_picture_writes_what_runica_convert_writes,
          test_export_downloads_what_runica_convert_writes]
 
 
 def main():
     if len(sys.argv) != 5:
         sys.exit("usage: page_test.py PAGE_DIR SCRIPT CONVERT DEMO")
-    page, script_exe, convert_exe, demo = sys.argv[1:]
+    page, script_exe, convert_exe, demo = (os.path.abspath(a) for a in sys.argv[1:])
     if not os.path.exists(os.path.join(page, "runica.html")):
         skip_or_fail(f"no page in {page}: `make web` builds it")
     if shutil.which("chromium") is None:
