@@ -20,6 +20,7 @@
 #include "convert/command_line.h"
 #include "convert/convert_files.h"
 #include "convert/font_export.h"
+#include "convert/grab_command.h"
 #include "platform/core/dos_files.h"
 #include "platform/core/machine.h"
 #include "platform/web/page_calls.h"
@@ -51,8 +52,10 @@ const char* Converted(const char* name, const char* args) {
       lines = Convert::ExportFont(*font);
     } else if (const auto* picture = std::get_if<Convert::PictureCommand>(&command)) {
       lines = Convert::RunPicture(*picture);
+    } else if (const auto* grab = std::get_if<Convert::GrabCommand>(&command)) {
+      lines = Convert::RunGrab(*grab);
     } else {
-      throw Convert::UsageError("only `font` and `picture` run here");
+      throw Convert::UsageError("only `font`, `picture` and `grab` run here");
     }
     answer = "0";
     for (const std::string& line : lines) answer += line + "\n";
@@ -68,6 +71,16 @@ const char* Converted(const char* name, const char* args) {
 // The font the next run starts with, once the page has asked for one.
 std::optional<Runica5::SavedFont> nextFont;
 bool running = false;
+
+// Converted, with the Worker's answer for the picture that is its first argument.
+const char* ConvertedWithPicture(const char* name, const char* args, const std::uint8_t* answer, int size) {
+  const std::string in(args, std::strcspn(args, "\n"));
+  WebHost::PageDecoder::Hand(in, size > 0 ? answer[0] : 0,
+                             size > 1 ? std::vector<std::uint8_t>(answer + 1, answer + size) : std::vector<std::uint8_t>());
+  const char* result = Converted(name, args);
+  WebHost::PageDecoder::Forget();
+  return result;
+}
 
 }  // namespace
 
@@ -103,12 +116,13 @@ EMSCRIPTEN_KEEPALIVE const char* runica_convert_font(const char* args) { return 
 // its picture decoded already by the page's Worker into `answer` (its kind byte and what
 // follows, `size` bytes), where the command would fork its decoding child.
 EMSCRIPTEN_KEEPALIVE const char* runica_convert_picture(const char* args, const std::uint8_t* answer, int size) {
-  const std::string in(args, std::strcspn(args, "\n"));
-  WebHost::PageDecoder::Hand(in, size > 0 ? answer[0] : 0,
-                             size > 1 ? std::vector<std::uint8_t>(answer + 1, answer + size) : std::vector<std::uint8_t>());
-  const char* result = Converted("picture", args);
-  WebHost::PageDecoder::Forget();
-  return result;
+  return ConvertedWithPicture("picture", args, answer, size);
+}
+
+// `runica-convert grab` likewise: its sheet decoded by the Worker at its own size (a CEL
+// sheet is read as it is, and `size` may then be 0).
+EMSCRIPTEN_KEEPALIVE const char* runica_convert_grab(const char* args, const std::uint8_t* answer, int size) {
+  return ConvertedWithPicture("grab", args, answer, size);
 }
 
 }  // extern "C"

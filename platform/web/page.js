@@ -76,68 +76,107 @@
     if (Array.prototype.some.call(select.options, function (o) { return o.value === was; })) select.value = was;
   }
 
-  // Open a picture: `runica-convert picture` itself (runica_convert_picture) into NAME.CEL
-  // and NAME.COL on drive C:, never over a file there; the picture decoded by the Worker.
-  // NAME: the one given, else the picture's own name cut to eight letters and digits.
-  var FIT_NUMBERS = { pad: 0, crop: 1, scale: 2 };
-  var pictureDir = '/tmp/picture';
-  function openPicture(file) {
-    var line = document.getElementById('picture-line');
-    var given = document.getElementById('picture-name').value.trim();
-    var name = (given || file.name.replace(/\.[^.]*$/, '')).toUpperCase().replace(/[^A-Z0-9_-]/g, '').slice(0, 8);
-    if (!name) { line.textContent = 'Give the picture a name for its CEL file.'; return Promise.resolve(); }
-    var cel = name + '.CEL', col = name + '.COL';
+  // The converter on a picture the user gives: decoded by the Worker (unless `decode` is
+  // false: a CEL sheet, which the converter reads as it is), then `entry` with the
+  // arguments argsFor(the picture's path, the folder to write in). It writes into a folder
+  // of the page's memory, and what it wrote goes to drive C: from there (`outputs`, never
+  // over a file there): a file on drive C: is made lasting by an fsync, which waits for
+  // IndexedDB, and no call of the page may wait while the program is suspended.
+  var workDir = '/tmp/converted';
+  function emptied(dir) {
     var FS = Module.FS;
-    if (FS.analyzePath(drive + '/' + cel).exists || FS.analyzePath(drive + '/' + col).exists) {
-      line.textContent = cel + ' or ' + col + ' is on drive C: already: give the picture another name.';
+    if (FS.analyzePath(dir).exists) {
+      FS.readdir(dir).forEach(function (n) { if (n !== '.' && n !== '..') FS.unlink(dir + '/' + n); });
+    } else {
+      FS.mkdir(dir);
+    }
+  }
+  function convertWithPicture(file, fit, decode, entry, outputs, argsFor, line) {
+    var FS = Module.FS;
+    var taken = outputs.filter(function (n) { return FS.analyzePath(drive + '/' + n).exists; });
+    if (taken.length) {
+      line.textContent = taken.join(' and ') + ' is on drive C: already: give it another name.';
       return Promise.resolve();
     }
-    var fit = document.getElementById('picture-fit').value;
     var inName = file.name.replace(/[\/\\]/g, '_');
     line.textContent = 'Converting ' + inName + '…';
     return file.arrayBuffer().then(function (buffer) {
       var bytes = new Uint8Array(buffer);
-      return decodePicture(inName, bytes, FIT_NUMBERS[fit]).then(function (answer) {
-        if (answer.kind === 'R') { line.textContent = 'runica-convert: ' + answer.reason; return; }
-        var reply = new Uint8Array(1 + (answer.kind === 'K' ? answer.bytes.length : 0) +
-          (answer.kind === 'K' ? 0 : new TextEncoder().encode(answer.reason).length));
-        reply[0] = answer.kind.charCodeAt(0);
-        reply.set(answer.kind === 'K' ? answer.bytes : new TextEncoder().encode(answer.reason), 1);
-        // The converter reads the picture's name and size as runica-convert would.
-        try { FS.mkdir('/in'); } catch (e) { /* there already */ }
-        FS.writeFile('/in/' + inName, bytes);
-        var at = Module._malloc(reply.length);
-        Module.HEAPU8.set(reply, at);
-        // The converter writes into a folder of the page's memory, and the two files go to
-        // drive C: from there: a file on drive C: is made lasting by an fsync, which waits
-        // for IndexedDB, and no call of the page may wait while the program is suspended.
-        if (FS.analyzePath(pictureDir).exists) {
-          FS.readdir(pictureDir).forEach(function (n) { if (n !== '.' && n !== '..') FS.unlink(pictureDir + '/' + n); });
-        } else {
-          FS.mkdir(pictureDir);
+      var decoded = decode ? decodePicture(inName, bytes, fit) : Promise.resolve(null);
+      return decoded.then(function (answer) {
+        if (answer && answer.kind === 'R') { line.textContent = 'runica-convert: ' + answer.reason; return; }
+        var reply = new Uint8Array(0);
+        if (answer) {
+          var body = answer.kind === 'K' ? answer.bytes : new TextEncoder().encode(answer.reason);
+          reply = new Uint8Array(1 + body.length);
+          reply[0] = answer.kind.charCodeAt(0);
+          reply.set(body, 1);
         }
-        var args = ['/in/' + inName, pictureDir + '/' + cel, '--palette', pictureDir + '/' + col, '--fit', fit];
-        if (document.getElementById('picture-dither').checked) args.push('--dither');
-        if (document.getElementById('picture-free').checked) args.push('--free-ui-colours');
+        // The converter reads the picture's name and size as runica-convert would.
+        emptied('/in');
+        emptied(workDir);
+        FS.writeFile('/in/' + inName, bytes);
+        var at = Module._malloc(Math.max(reply.length, 1));
+        Module.HEAPU8.set(reply, at);
         var text;
         try {
-          text = callWithStrings(function (p) { return Module._runica_convert_picture(p, at, reply.length); },
-            [args.join('\n')]);
+          text = callWithStrings(function (p) { return entry(p, at, reply.length); },
+            [argsFor('/in/' + inName, workDir).join('\n')]);
         } finally {
           Module._free(at);
           FS.unlink('/in/' + inName);
         }
-        line.textContent = text.slice(1).split('/in/').join('').split(pictureDir + '/').join('');
+        line.textContent = text.slice(1).split('/in/').join('').split(workDir + '/').join('');
         if (text[0] === '0') {
-          [cel, col].forEach(function (n) {
-            FS.writeFile(drive + '/' + n, FS.readFile(pictureDir + '/' + n));
-            FS.unlink(pictureDir + '/' + n);
+          outputs.forEach(function (n) {
+            if (FS.analyzePath(workDir + '/' + n).exists) FS.writeFile(drive + '/' + n, FS.readFile(workDir + '/' + n));
           });
         }
+        emptied(workDir);
         listFiles();
       });
     });
   }
+
+  // Open a picture: `runica-convert picture` itself (runica_convert_picture) into NAME.CEL
+  // and NAME.COL on drive C:. NAME: the one given, else the picture's own name cut to eight
+  // letters and digits.
+  var FIT_NUMBERS = { pad: 0, crop: 1, scale: 2 };
+  function dosName(text) { return text.toUpperCase().replace(/[^A-Z0-9_-]/g, '').slice(0, 8); }
+  function openPicture(file) {
+    var line = document.getElementById('picture-line');
+    var name = dosName(document.getElementById('picture-name').value.trim() || file.name.replace(/\.[^.]*$/, ''));
+    if (!name) { line.textContent = 'Give the picture a name for its CEL file.'; return Promise.resolve(); }
+    var fit = document.getElementById('picture-fit').value;
+    return convertWithPicture(file, FIT_NUMBERS[fit], true, Module._runica_convert_picture, [name + '.CEL', name + '.COL'],
+      function (input, dir) {
+        var args = [input, dir + '/' + name + '.CEL', '--palette', dir + '/' + name + '.COL', '--fit', fit];
+        if (document.getElementById('picture-dither').checked) args.push('--dither');
+        if (document.getElementById('picture-free').checked) args.push('--free-ui-colours');
+        return args;
+      }, line);
+  }
+
+  // Sheet: `runica-convert grab` itself (runica_convert_grab) on a ready font sheet, into a
+  // font on drive C: (and, for a sheet that is not a CEL, the palette its indices refer to).
+  function cutSheet(file) {
+    var line = document.getElementById('sheet-line');
+    var name = dosName(document.getElementById('sheet-name').value.trim());
+    if (!name) { line.textContent = 'Give the font a name.'; return Promise.resolve(); }
+    var cel = /\.cel$/i.test(file.name);
+    return convertWithPicture(file, -1, !cel, Module._runica_convert_grab, cel ? [name] : [name, name + '.COL'],
+      function (input, dir) {
+        var args = [input, '--cell', document.getElementById('sheet-cell').value.trim(), dir + '/' + name];
+        if (!cel) args.push('--palette', dir + '/' + name + '.COL');
+        return args.concat(words(document.getElementById('sheet-options').value));
+      }, line);
+  }
+  document.getElementById('sheet').addEventListener('change', function (e) {
+    var file = e.target.files[0];
+    e.target.value = '';
+    if (file) cutSheet(file);
+  });
+
   document.getElementById('picture').addEventListener('change', function (e) {
     var file = e.target.files[0];
     e.target.value = '';
@@ -151,7 +190,7 @@
   });
 
   // Export: `runica-convert font` itself (the same C++, runica_convert_font) on a font of
-  // drive C:, into a folder of the page's memory (see openPicture); whatever it wrote is downloaded (a BMFont is its .fnt
+  // drive C:, into a folder of the page's memory (see convertWithPicture); whatever it wrote is downloaded (a BMFont is its .fnt
   // and its atlas). Its words as a shell would split them: blanks, and "double quotes".
   function words(text) {
     var out = [];

@@ -218,7 +218,7 @@ def pictures(work):
         f.write(data)
 
 
-def test_open_picture_writes_what_runica_convert_writes(browser, server, tools):
+def test_open_picture_and_sheet_write_what_runica_convert_writes(browser, server, tools):
     b = browser
     start(b, server)
     work = tempfile.mkdtemp(prefix="runica-web-pictures-")
@@ -242,6 +242,28 @@ def test_open_picture_writes_what_runica_convert_writes(browser, server, tools):
                 with open(os.path.join(work, name + ext), "rb") as f:
                     assert b.drive_file(name + ext) == f.read(), f"{name}{ext} on drive C: is not runica-convert's"
         assert run.returncode == 2, "the damaged PNG converted"
+
+        # Sheet: grab's cut of SAMPLE.CEL (read as it is) and of the GIF (decoded by the Worker,
+        # its palette beside the font).
+        shutil.copy(os.path.join(tools.demo, "SAMPLE.CEL"), work)
+        for sheet, name, options in (("SAMPLE.CEL", "GRABBED", ["--origin", "5,65", "--gap", "10,10"]),
+                                     ("letters.gif", "GIFFONT", ["--columns", "16"])):
+            b.evaluate(f"document.getElementById('sheet-name').value = '{name}';"
+                       " document.getElementById('sheet-cell').value = '10x10';"
+                       f" document.getElementById('sheet-options').value = '{' '.join(options)}';"
+                       " document.getElementById('sheet-line').textContent = ''")
+            b.upload("#sheet", [os.path.join(work, sheet)])
+            line = b.wait_for("!document.getElementById('sheet-line').textContent.startsWith('Converting')"
+                              " && document.getElementById('sheet-line').textContent", what=f"{sheet} cut")
+            outputs = [name] if sheet.endswith(".CEL") else [name, name + ".COL"]
+            extra = [] if sheet.endswith(".CEL") else ["--palette", name + ".COL"]
+            run = subprocess.run([tools.convert, "grab", sheet, "--cell", "10x10", name, *extra, *options], cwd=work,
+                                 capture_output=True, text=True, timeout=30)
+            assert run.returncode == 0, run.stderr
+            assert line.strip() == run.stdout.strip(), f"the page says {line!r}, runica-convert {run.stdout.strip()!r}"
+            for out in outputs:
+                with open(os.path.join(work, out), "rb") as f:
+                    assert b.drive_file(out) == f.read(), f"{out} on drive C: is not runica-convert grab's"
     finally:
         shutil.rmtree(work)
 
@@ -290,7 +312,7 @@ def test_export_downloads_what_runica_convert_writes(browser, server, tools):
 TESTS = [test_menu_bar_is_the_scripts_shot_scaled, test_first_font_is_the_scripts_and_outlives_a_reload,
          test_on_a_2x_display_the_canvas_has_its_device_pixels,
          test_without_webassembly_the_page_says_so_in_one_sentence,
-         test_open_picture_writes_what_runica_convert_writes,
+         test_open_picture_and_sheet_write_what_runica_convert_writes,
          test_export_downloads_what_runica_convert_writes]
 
 
