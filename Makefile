@@ -60,6 +60,7 @@ docs: deps-tests build web
 	scripts/make-convert-shot.sh $(BUILD)
 	scripts/make-font-sheet.sh $(BUILD)
 	scripts/make-sample-text.sh $(BUILD)
+	scripts/make-game-shots.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(WEB_BUILD)

@@ -70,17 +70,27 @@ bool ReloadPalette(const std::string& name) {
   return true;
 }
 
+bool TakeCel(const std::string& pic, std::int32_t& size) {
+  size = MeasureFile(pic);
+  if (size != kPictureBytes) return false;
+  Vidro2::LoadCEL(pic, std::span<std::uint8_t>(*Vidro2::VirScr));
+  return true;
+}
+
+bool TakePallette(const std::string& pic, std::int32_t& size) {
+  size = MeasureFile(pic);
+  if (size != kPaletteBytes) return false;
+  PallFile = pic;
+  return true;
+}
+
 void GetCel() {
   Vidro2::SetText();
   const std::string pic = DirStuf::Browse("*.cel");
   if (!pic.empty()) {
     Console::ClrScr();
-    const std::int32_t size = MeasureFile(pic);
-    if (size != kPictureBytes) {
-      SizeMessage(size, "This program only accepts full screen CEL's (i.e. 64800 bytes long)");
-    } else {
-      Vidro2::LoadCEL(pic, std::span<std::uint8_t>(*Vidro2::VirScr));
-    }
+    std::int32_t size = 0;
+    if (!TakeCel(pic, size)) SizeMessage(size, "This program only accepts full screen CEL's (i.e. 64800 bytes long)");
   }
   BackToGraphics();
 }
@@ -90,11 +100,9 @@ void Getpallette() {
   const std::string pic = DirStuf::Browse("*.*");
   if (!pic.empty()) {
     Console::ClrScr();
-    const std::int32_t size = MeasureFile(pic);
-    if (size != kPaletteBytes) {
+    std::int32_t size = 0;
+    if (!TakePallette(pic, size)) {
       SizeMessage(size, "This program only accepts standard pallettes (i.e. 768 bytes long)");
-    } else {
-      PallFile = pic;
     }
   }
   BackToGraphics();

@@ -6,14 +6,17 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <system_error>
 
 #include <sys/stat.h>
 
 #include "app/capture.h"
+#include "app/picture_commands.h"
 #include "app/runica5.h"
 #include "platform/core/font_sizes.h"
+#include "platform/core/state_record.h"
 
 namespace Runica5 {
 namespace {
@@ -27,6 +30,31 @@ bool ParseSide(std::string_view text, int& value) {
   return ec == std::errc{} && end == text.data() + text.size() && FontSizes::IsSide(value);
 }
 
+bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (UpCase(a[i]) != UpCase(b[i])) return false;
+  }
+  return true;
+}
+
+// `path`, or where nothing has that name, the first entry of its folder, in byte order,
+// whose name matches its last part without regard to case; `path` when none does.
+std::string MatchingName(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::path given(path);
+  if (std::filesystem::symlink_status(given, ec).type() != std::filesystem::file_type::not_found) return path;
+  const std::string wanted = given.filename().string();
+  if (wanted.empty()) return path;
+  const std::filesystem::path folder = given.parent_path().empty() ? std::filesystem::path(".") : given.parent_path();
+  std::string found;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (SameNameIgnoringCase(name, wanted) && (found.empty() || name < found)) found = name;
+  }
+  return found.empty() ? path : (given.parent_path() / found).string();
+}
+
 }  // namespace
 
 bool ParseBoxSize(std::string_view text, int& width, int& height) {
@@ -35,12 +63,13 @@ bool ParseBoxSize(std::string_view text, int& width, int& height) {
   return ParseSide(text.substr(0, by), width) && ParseSide(text.substr(by + 1), height);
 }
 
-bool ReadSavedFont(const std::string& path, std::string_view size, SavedFont& font, std::string& error) {
+bool ReadSavedFont(const std::string& given, std::string_view size, SavedFont& font, std::string& error) {
   int width = 0, height = 0;
-  if (!ParseBoxSize(size, width, height)) {
+  if (!size.empty() && !ParseBoxSize(size, width, height)) {
     error = "--size " + std::string(size) + ": give the box size the font was saved at, as WxH, each from 2 to 31 (e.g. 10x10)";
     return false;
   }
+  const std::string path = MatchingName(given);
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {
     error = path + ": " + std::strerror(errno);
@@ -49,6 +78,20 @@ bool ReadSavedFont(const std::string& path, std::string_view size, SavedFont& fo
   if (!S_ISREG(st.st_mode)) {
     error = path + ": not a font file (not a regular file)";
     return false;
+  }
+  std::string fitting;
+  if (size.empty()) {
+    fitting = FontSizes::SizesThatFit(static_cast<std::uint64_t>(st.st_size));
+    if (fitting.empty()) {
+      error = path + ": " + std::to_string(st.st_size) + " bytes, which no box size fits (a font is 62 x W x H bytes)";
+      return false;
+    }
+    if (fitting.find(',') != std::string::npos) {
+      error = path + ": saved at which box size? Its " + std::to_string(st.st_size) + " bytes fit --size " + fitting;
+      return false;
+    }
+    ParseBoxSize(fitting, width, height);
+    size = fitting;
   }
   const auto want = static_cast<long long>(FontSizes::FileBytes(width, height));
   if (st.st_size != want) {
@@ -65,26 +108,89 @@ bool ReadSavedFont(const std::string& path, std::string_view size, SavedFont& fo
     error = path + ": cannot be read whole";
     return false;
   }
-  font = SavedFont{std::move(bytes), width, height};
+  font = SavedFont{std::move(bytes), width, height, path};
+  return true;
+}
+
+namespace {
+
+namespace StateRecord = Platform::StateRecord;
+
+// The DOS path of the recorded file at `hostPath` when it is still a regular file of
+// `bytes` bytes; empty otherwise.
+std::string StillThere(const std::string& hostPath, long long bytes) {
+  struct stat st {};
+  if (hostPath.empty() || ::stat(hostPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != bytes) return {};
+  return StateRecord::DosPathOf(hostPath);
+}
+
+void TakeRecordedFiles(const StateRecord::Record& record, Resumed& resumed) {
+  resumed.picture = StillThere(record.picture, 64800);
+  resumed.palette = StillThere(record.palette, 768);
+}
+
+// The glyph store filled from `font` (each cell's top left W x H) and the box set to its size.
+void TakeFont(const SavedFont& font) {
+  const auto w = static_cast<std::size_t>(font.width), h = static_cast<std::size_t>(font.height);
+  if (!FontSizes::IsSide(font.width) || !FontSizes::IsSide(font.height) ||
+      font.bytes.size() != FontSizes::FileBytes(font.width, font.height)) {
+    return;
+  }
+  // Column by column, each W columns of H bytes, as SAVE writes the store.
+  std::size_t k = 0;
+  for (int c = kFirstChar; c <= kLastChar; ++c) {
+    SpType& cell = Cell(static_cast<char>(c));
+    for (std::size_t i = 0; i < w; ++i) {
+      for (std::size_t j = 0; j < h; ++j) cell[i][j] = font.bytes[k++];
+    }
+  }
+  XSize = static_cast<std::int16_t>(w);
+  Ysize = static_cast<std::int16_t>(h);
+}
+
+}  // namespace
+
+bool ResumeFont(const std::string& path, std::string_view size, Resumed& resumed, std::string& error) {
+  StateRecord::Record record;
+  const bool recorded = StateRecord::Read(record);
+  // The record speaks for the file only while the file still has its recorded size.
+  std::error_code ec;
+  const std::string matched = MatchingName(path);
+  const bool same = recorded && std::filesystem::equivalent(record.font, matched, ec) &&
+                    std::filesystem::file_size(matched, ec) == FontSizes::FileBytes(record.width, record.height) && !ec;
+  const std::string recordedSize = std::to_string(record.width) + "x" + std::to_string(record.height);
+  if (!ReadSavedFont(path, size.empty() && same ? std::string_view(recordedSize) : size, resumed.font, error)) {
+    return false;
+  }
+  if (same) TakeRecordedFiles(record, resumed);
+  return true;
+}
+
+bool ResumeLast(Resumed& resumed, std::string& error) {
+  error.clear();
+  StateRecord::Record record;
+  if (!StateRecord::Read(record)) return false;
+  if (!ReadSavedFont(record.font, std::to_string(record.width) + "x" + std::to_string(record.height), resumed.font,
+                     error)) {
+    return false;
+  }
+  TakeRecordedFiles(record, resumed);
   return true;
 }
 
 void MainWithFont(const SavedFont& font) {
   StartUp();
-  const auto w = static_cast<std::size_t>(font.width), h = static_cast<std::size_t>(font.height);
-  if (FontSizes::IsSide(font.width) && FontSizes::IsSide(font.height) &&
-      font.bytes.size() == FontSizes::FileBytes(font.width, font.height)) {
-    // Column by column, each W columns of H bytes, as SAVE writes the store.
-    std::size_t k = 0;
-    for (int c = kFirstChar; c <= kLastChar; ++c) {
-      SpType& cell = Cell(static_cast<char>(c));
-      for (std::size_t i = 0; i < w; ++i) {
-        for (std::size_t j = 0; j < h; ++j) cell[i][j] = font.bytes[k++];
-      }
-    }
-    XSize = static_cast<std::int16_t>(w);
-    Ysize = static_cast<std::int16_t>(h);
-  }
+  TakeFont(font);
+  GlyphsUnsaved = false;
+  Wander_around();
+}
+
+void MainWithPicture(const SavedFont* font, const std::string& picture, const std::string& palette) {
+  StartUp();
+  std::int32_t size = 0;
+  if (!palette.empty() && TakePallette(palette, size)) ReloadPalette(PallFile);
+  if (!picture.empty()) TakeCel(picture, size);
+  if (font != nullptr) TakeFont(*font);
   GlyphsUnsaved = false;
   Wander_around();
 }

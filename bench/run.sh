@@ -210,6 +210,81 @@ start_runica_timed() {
   start_runica "$RUNICA" "$DEMO"
 }
 
+# Threads and resident memory of the process measured, "N threads, M MB".
+process_size() {
+  local threads
+  threads=$(find /proc/"$RUNICA_PID"/task -mindepth 1 -maxdepth 1 | wc -l)
+  echo "$threads thread$([ "$threads" = 1 ] || echo s), $(awk '/^VmRSS/ { printf "%d MB", $2 / 1024 }' /proc/"$RUNICA_PID"/status)"
+}
+
+# The socket reads (recvmsg) a pointer event costs, counted by strace over 5 s at 100 events
+# a second; nothing without strace.
+reads_per_event() {
+  command -v strace >/dev/null || return 0
+  local log="$WORK/strace.txt" tracer
+  strace -f -c -e trace=recvmsg -p "$RUNICA_PID" -o "$log" 2>/dev/null &
+  tracer=$!
+  sleep 0.5
+  motion_at 100 5 "(under strace)" >/dev/null
+  kill -INT "$tracer"
+  wait "$tracer" 2>/dev/null
+  awk '$NF == "recvmsg" { printf "  %.1f socket reads (recvmsg) a pointer event\n", $4 / 500 }' "$log"
+}
+
+# Each present path at 100 pointer events a second, in the 960x720 window and full screen,
+# beside the anchor: a plain SDL2 program that redraws its whole 960x720 window surface once
+# per pointer event (bench/redraw_anchor.cpp).
+present_paths() {
+  local anchor="$BUILD/bench/runica_redraw_anchor" label present driver
+  echo "Each present path at 100 pointer events a second, 10 s each (goal: the window surface"
+  echo "under 1% of a core, the renderer under twice the anchor):"
+  if [ -x "$anchor" ]; then
+    "$anchor" &
+    RUNICA_PID=$!
+    WINDOW=
+    for _ in $(seq 100); do
+      WINDOW=$(xdotool search --onlyvisible --name '^Anchor$' 2>/dev/null | head -n 1)
+      [ -n "$WINDOW" ] && break
+      sleep 0.1
+    done
+    if [ -n "$WINDOW" ]; then
+      find_picture
+      sleep 1
+      motion_at 100 10 "anchor, 960x720"
+      echo "    ($(process_size))"
+    fi
+    kill -TERM "$RUNICA_PID" 2>/dev/null
+    wait "$RUNICA_PID" 2>/dev/null
+    RUNICA_PID=
+  else
+    echo "  anchor: not built ($anchor)"
+  fi
+  for label in "surface:surface:" "renderer:renderer:" "OpenGL:renderer:opengl"; do
+    IFS=: read -r label present driver <<<"$label"
+    export RUNICA_PRESENT=$present
+    if [ -n "$driver" ]; then export SDL_RENDER_DRIVER=$driver; else unset SDL_RENDER_DRIVER; fi
+    start_runica "$RUNICA" "$DEMO"
+    find_picture
+    point_at 160 100
+    sleep 1
+    motion_at 100 10 "$label, 960x720"
+    echo "    ($(process_size))"
+    reads_per_event
+    press alt+Return
+    sleep 1
+    find_picture
+    point_at 160 100
+    sleep 0.5
+    motion_at 100 10 "$label, full screen"
+    kill -TERM "$RUNICA_PID"
+    wait_runica 10
+  done
+  unset RUNICA_PRESENT SDL_RENDER_DRIVER
+  echo " (the renderer is SDL's software renderer where the window has a framebuffer, as on"
+  echo "  X11; OpenGL, on Mesa's software rasteriser here, is what Wayland and KMS/DRM get)"
+  echo
+}
+
 window_from_outside() {
   echo "-- 3. The real window measured from outside the program (Xvfb, 960x720 window)"
   echo
@@ -223,7 +298,7 @@ window_from_outside() {
   motion_at 30 10 "30 events a second"
   motion_at 100 10 "100 events a second"
   motion_at 200 10 "200 events a second"
-  echo " (goal: under 3% of a core at 100 events a second)"
+  echo " (goal: under 1% of a core at 100 events a second)"
   echo
 
   if [ -x "$PROBE" ]; then
@@ -256,7 +331,7 @@ window_from_outside() {
   expect_text 10 "the browser" "1 1 0 0 $TEXT_BLUE"
   sleep 1
   idle_at 10 "browser list"
-  echo " (goal: under 0.2% at the prompt)"
+  echo " (goal: under 0.1% at the prompt)"
   kill -TERM "$RUNICA_PID"
   wait_runica 10
   echo
@@ -276,17 +351,7 @@ window_from_outside() {
   unset RUNICA_TRACE_FRAMES
   echo
 
-  export RUNICA_PRESENT=renderer
-  start_runica "$RUNICA" "$DEMO"
-  find_picture
-  point_at 160 100
-  sleep 1
-  echo "The same frames through SDL's renderer (RUNICA_PRESENT=renderer; OpenGL on Mesa's software rasteriser here):"
-  motion_at 100 10 "100 events a second"
-  kill -TERM "$RUNICA_PID"
-  wait_runica 10
-  unset RUNICA_PRESENT
-  echo
+  present_paths
 
   echo "Start-up, exec to the first frame of the capture box (5 starts each; goal: under 100 ms):"
   echo "  window surface: $(startups surface 5)"

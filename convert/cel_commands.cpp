@@ -21,7 +21,7 @@ struct InterfaceColours {
 };
 
 std::string Described(const PictureCommand& command, const ImportedPicture& picture, const InterfaceColours& ui) {
-  std::string line = "wrote " + command.output + ": ";
+  std::string line;
   if (picture.indexed) {
     line += "indexed, its " + std::to_string(picture.colours) + " palette entries and their indices kept";
     std::vector<std::uint8_t> from, to;
@@ -78,7 +78,7 @@ void WriteIndexedPng(const std::string& path, const Cel& cel, const Palette& pal
 
 }  // namespace
 
-std::vector<std::string> RunPicture(const PictureCommand& command) {
+ConvertedPicture ConvertPicture(const PictureCommand& command) {
   NoteInput(command.input);
   ImportedPicture picture = ImportPicture(command.input, command.fit, command.dither);
   InterfaceColours ui;
@@ -88,10 +88,15 @@ std::vector<std::string> RunPicture(const PictureCommand& command) {
   } else {
     ui.takenOver = InterfaceColoursTaken(picture.cel);
   }
-  std::vector<OutputFile> files = {{command.output, CelFileBytes(picture.cel)}};
-  if (command.palette) files.push_back({*command.palette, PaletteBytes(picture.cel.palette)});
+  return {CelFileBytes(picture.cel), PaletteBytes(picture.cel.palette), Described(command, picture, ui)};
+}
+
+std::vector<std::string> RunPicture(const PictureCommand& command) {
+  ConvertedPicture converted = ConvertPicture(command);
+  std::vector<OutputFile> files = {{command.output, std::move(converted.cel)}};
+  if (command.palette) files.push_back({*command.palette, std::move(converted.palette)});
   WriteFilesAtomically(files);
-  std::vector<std::string> lines = {Described(command, picture, ui)};
+  std::vector<std::string> lines = {"wrote " + command.output + ": " + converted.how};
   if (command.palette) lines.push_back("wrote " + *command.palette + ": its palette");
   return lines;
 }

@@ -2,6 +2,7 @@
 // convert/cel_commands.h — the subcommands around CEL files: `picture` (a picture in),
 // `palette` (a CEL's own colours as a palette file) and `view` (a CEL out as a PNG).
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +27,15 @@ struct ViewCommand {
   std::string input, output;
   std::optional<std::string> palette;  // --palette P.COL instead of the header's
 };
+
+// A picture converted as `picture` converts it, before anything is written: the CEL file's
+// and the palette file's bytes, and how the colours and the size were taken ("12 colours,
+// each kept; 640x400 scaled to 320x200"). Throws Convert::Error on failure.
+struct ConvertedPicture {
+  std::vector<std::uint8_t> cel, palette;
+  std::string how;
+};
+ConvertedPicture ConvertPicture(const PictureCommand& command);
 
 // Each writes its outputs whole or not at all, throws Convert::Error on failure, and
 // returns one line for each file written.

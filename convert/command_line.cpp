@@ -6,17 +6,124 @@
 #include <charconv>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <optional>
 #include <tuple>
 #include <utility>
 
+#include "convert/fonts/export_formats.h"
+#include "convert/fonts/font_file.h"
 #include "convert/pictures/cel_file.h"
 #include "convert/pictures/picture_decode.h"
 #include "platform/core/font_sizes.h"
+#include "platform/screen/cp437.h"
 
 namespace Convert {
 
-const char kHelpText[] = R"(runica-convert: your own pictures into Runica, its fonts out.
+namespace {
+
+// `text` without the README's backticks, in lines of at most 92 columns, each but the first
+// indented by `indent` spaces.
+std::string Wrapped(std::string_view text, std::size_t indent) {
+  std::string out, line;
+  std::istringstream words{std::string(text)};
+  for (std::string word; words >> word;) {
+    std::erase(word, '`');
+    if (!line.empty() && indent + line.size() + 1 + word.size() > 92) {
+      out += line + "\n" + std::string(indent, ' ');
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+  }
+  return out + line;
+}
+
+// The font subcommands' help, with the table of export formats in it.
+std::string FontHelp() {
+  std::string formats;
+  for (const ExportFormat& format : ExportFormats()) {
+    formats += "      " + std::string(format.extension) + std::string(7 - format.extension.size(), ' ') +
+               Wrapped(format.keeps, 13) + "\n";
+  }
+  return R"(  runica-convert font IN --size WxH OUT [--add FILE:FIRST]... [--palette P.COL] [--first N]
+                   [--background N|auto] [--proportional] [--spacing N] [--space-width N]
+                   [--baseline N|auto] [--colour|--no-colour] [--family NAME] [--copyright TEXT]
+                   [--format text|xml]
+    Font files written by SAVE (or grab) in the format OUT's extension picks (in any
+    case), each keeping:
+)" + formats + R"(    --size is the box size at SAVE (2..31 each). --first is the code of IN's first
+    glyph (default 32); --add FILE:FIRST joins another font file of that size, its glyphs
+    at codes from FIRST (repeatable; two files giving one code are refused), e.g. a second
+    font of lower case grabbed with the same keys: --add LOWER.FNT:97. A cell never stored
+    (every byte 0) is no glyph, so a glyph drawn wholly in colour 0 is left out too; space
+    is always there. --palette gives the colours of the indices (else the power-on
+    palette, said in the output line). --background auto (the default) takes the
+    commonest colour of the glyphs' borders as the one that is no ink, named in the
+    output line. --proportional trims each glyph to its ink (the columns from its first
+    to its last not of the background): its advance is that width plus --spacing N (-W+1
+    to 31, default 1; 0 without --proportional, where each advance is the width plus N);
+    space advances --space-width N (default half the width, rounded up). PSF is fixed
+    width. --baseline N puts N rows above the baseline; auto (the default) stands the
+    digits and capitals on it. The TrueType font (.woff2: the same, compressed for a web
+    page's @font-face) is named --family NAME (default: OUT's name), with --copyright
+    TEXT; glyphs of one colour are plain outlines drawn in the text colour (CSS color),
+    glyphs of more carry colour layers (COLR/CPAL) in those colours; --colour keeps the
+    layers of one colour too, --no-colour leaves them out. A BMFont is OUT.fnt and its
+    atlas OUT_0.png: the text flavour is read by LÖVE, --format xml by Phaser 3 and 4,
+    and Godot, Pixi and the npm parsers read both.
+      runica-convert font MYFONT --size 10x10 myfont.bdf
+      runica-convert font MYFONT --size 8x16 myfont.png --palette PALLETTE.COL
+      runica-convert font MYFONT --size 10x10 MyFont.ttf --palette PALLETTE.COL
+      runica-convert font MYFONT --size 10x10 myfont.woff2 --family "My Font"
+      runica-convert font UPPER.FNT --size 10x10 --add LOWER.FNT:97 game.fnt --proportional
+
+  runica-convert grab PICTURE --cell WxH OUT [--first C] [--columns N] [--origin X,Y]
+                   [--gap X,Y] [--palette OUT.COL] [--only CHARS]
+    A ready font sheet as a font file, as SAVE writes it: the picture (a CEL, or any
+    picture `picture` takes, read whole at its own size) cut into cells of WxH
+    (2..31 each) from X,Y (default 0,0) with X,Y pixels between them (default 0,0),
+    --columns to a row (default: all that fit across). The first cell is code C (default
+    32) and the next ones follow it; the font holds codes 32..93, the rest are left out.
+    A cell not wholly inside the picture stays empty. A picture that is not a CEL needs
+    --palette, the palette its colour indices refer to. --only CHARS replaces just those
+    glyphs of the font file OUT and keeps every other byte.
+      runica-convert grab SAMPLE.CEL --cell 10x10 --origin 5,65 --gap 10,10 MYFONT
+      runica-convert grab sheet.png --cell 8x16 MYFONT --palette MYFONT.COL
+      runica-convert grab sheet.png --cell 8x16 MYFONT --palette MYFONT.COL --only "QR"
+
+  runica-convert grab PICTURE --cell WxH OUT.ext [--first C | --chars TEXT | --chars-file FILE
+                   | --code-page 437] [--background auto|#RRGGBB] [and font's options]
+    Where OUT's extension is an export extension in lower case,
+      )" + ExportExtensions() + R"(
+    the sheet goes straight to that format: every cell (2..255 pixels a side) in the
+    picture's own 8-bit colours, no palette file involved. A cell all of the background
+    colour is left out; --background auto (the default) is the commonest colour of the
+    cells' borders. The cells' characters run from --first C, or are --chars TEXT or the
+    UTF-8 --chars-file FILE (one a cell in reading order; a cell past them is left out),
+    or with --code-page 437 code page 437's characters (cell 1 is U+263A, cell 176 U+2591).
+      runica-convert grab ascii.png --cell 8x16 game.fnt --proportional
+      runica-convert grab cp437.png --cell 9x16 --code-page 437 term.psf
+
+  runica-convert import FONT.bdf|FONT.psf OUT --ink N [--background N]
+    A one-colour BDF or PSF font (or one gzipped, as the console's are) as a Runica font
+    file: codes 32..93 at its cell size (2..31), its pixels in colour N, the rest in
+    --background N (default 0).
+      runica-convert import terminus.bdf TERM.FNT --ink 15
+      runica-convert import default8x16.psf.gz VGA.FNT --ink 15
+
+  runica-convert sample FONT --size WxH --text TEXT OUT.png [--scale N] [--palette P.COL]
+                   [--first N] [--add FILE:FIRST]... [--proportional] [--spacing N]
+                   [--space-width N]
+    TEXT set in the font as a PNG in the glyphs' colours, each pixel N x N (1..16,
+    default 1); characters the font does not hold are left out, with a note.
+      runica-convert sample MYFONT --size 10x10 --text "HELLO, WORLD" hello.png --scale 4
+)";
+}
+
+}  // namespace
+
+std::string HelpText() {
+  return R"(runica-convert: your own pictures into Runica, its fonts out.
 
   runica-convert picture IN OUT.CEL [--palette OUT.COL] [--fit pad|crop|scale] [--dither]
                          [--free-ui-colours]
@@ -44,59 +151,20 @@ const char kHelpText[] = R"(runica-convert: your own pictures into Runica, its f
       runica-convert view PHOTO.CEL photo.png
       runica-convert view SAMPLE.CEL sample.png --palette PALLETTE.COL
 
-  runica-convert font IN --size WxH OUT [--palette P.COL] [--first N]
-                   [--background N|auto] [--colour|--no-colour] [--family NAME]
-                   [--copyright TEXT] [--spacing N] [--format text|xml]
-    A font file written by SAVE (or grab) as a PNG sheet, BDF, PSF, C header, TrueType
-    or WOFF2 font or BMFont, by OUT's extension (.png .bdf .psf .psfu .h .ttf .woff2
-    .fnt). --size is the box size at SAVE (2..31 each); --palette gives the colours of
-    the PNG sheet, the TrueType font and the BMFont atlas (else the power-on palette);
-    --first is the code of the first glyph (0..194, default 32). BDF, PSF and the
-    TrueType outlines draw every pixel not of the background colour; --background auto
-    (the default) takes the commonest colour of the glyphs' borders, named in the output
-    line. The TrueType font (128 units a pixel, codes 32..126 and 160..255 as those
-    Unicode characters) is named --family NAME (default: OUT's name), with --copyright
-    TEXT. Glyphs of one colour are plain outlines, drawn in the text colour (CSS color);
-    glyphs of more carry colour layers (COLR/CPAL) in those colours. --colour keeps the
-    layers of one colour too, --no-colour leaves them out. .woff2 is the same font
-    compressed, for a web page's @font-face. A BMFont is OUT.fnt (text, or --format xml)
-    and its atlas OUT_0.png, the glyphs in their colours on transparent; --spacing N adds
-    N pixels to each advance.
-      runica-convert font MYFONT --size 10x10 myfont.bdf
-      runica-convert font MYFONT --size 8x16 myfont.png --palette PALLETTE.COL
-      runica-convert font MYFONT --size 10x10 MyFont.ttf --palette PALLETTE.COL
-      runica-convert font MYFONT --size 10x10 myfont.woff2 --family "My Font"
-      runica-convert font MYFONT --size 10x10 myfont.fnt --palette PALLETTE.COL
-
-  runica-convert grab PICTURE --cell WxH OUT [--first C] [--columns N] [--origin X,Y]
-                   [--gap X,Y] [--palette OUT.COL]
-    A ready font sheet as a font file, as SAVE writes it: the picture (a CEL, or any
-    picture `picture` takes, read whole at its own size) cut into cells of WxH
-    (2..31 each) from X,Y (default 0,0) with X,Y pixels between them (default 0,0),
-    --columns to a row (default: all that fit across). The first cell is code C (default
-    32) and the next ones follow it; the font holds codes 32..93, the rest are left out.
-    A cell not wholly inside the picture stays empty. A picture that is not a CEL needs
-    --palette, the palette its colour indices refer to.
-      runica-convert grab SAMPLE.CEL --cell 10x10 --origin 5,65 --gap 10,10 MYFONT
-      runica-convert grab sheet.png --cell 8x16 MYFONT --palette MYFONT.COL
-
-  runica-convert sample FONT --size WxH --text TEXT OUT.png [--scale N] [--palette P.COL]
-                   [--first N]
-    TEXT set in the font as a PNG in the glyphs' colours, each pixel N x N (1..16,
-    default 1); characters the font does not hold are left out, with a note.
-      runica-convert sample MYFONT --size 10x10 --text "HELLO, WORLD" hello.png --scale 4
-
+)" + FontHelp() + R"(
 Each file written is named on standard output. On failure runica-convert prints
 "runica-convert: FILE: REASON", exits with 2 and leaves no file half-written.
 )";
+}
 
 namespace {
 
-constexpr const char* kSubcommands = "picture, palette, view, font, grab or sample";
+constexpr const char* kSubcommands = "picture, palette, view, font, grab, import or sample";
 
 struct OptionSpec {
   std::string name;
   bool takesValue;
+  bool repeatable = false;
 };
 
 struct Subcommand {
@@ -113,45 +181,73 @@ const Subcommand kPicture = {"picture",
                              {{"--palette", true}, {"--fit", true}, {"--dither", false}, {"--free-ui-colours", false}}};
 const Subcommand kPalette = {"palette", "palette IN.CEL OUT.COL", {"IN.CEL", "OUT.COL"}, {}};
 const Subcommand kView = {"view", "view IN.CEL OUT.png [--palette P.COL]", {"IN.CEL", "OUT.png"}, {{"--palette", true}}};
+// The options of every export: how the glyphs are set, and the formats' own.
+const std::vector<OptionSpec> kExportOptions = {
+    {"--background", true}, {"--proportional", false}, {"--spacing", true}, {"--space-width", true},
+    {"--baseline", true},   {"--colour", false},       {"--no-colour", false}, {"--family", true},
+    {"--copyright", true},  {"--format", true}};
+
+std::vector<OptionSpec> With(std::vector<OptionSpec> options, const std::vector<OptionSpec>& more) {
+  options.insert(options.end(), more.begin(), more.end());
+  return options;
+}
+
 const Subcommand kFont = {"font",
-                          "font IN --size WxH OUT [--palette P.COL] [--first N] [--background N|auto]"
-                          " [--colour|--no-colour] [--family NAME] [--copyright TEXT] [--spacing N]"
+                          "font IN --size WxH OUT [--add FILE:FIRST]... [--palette P.COL] [--first N]"
+                          " [--background N|auto] [--proportional] [--spacing N] [--space-width N]"
+                          " [--baseline N|auto] [--colour|--no-colour] [--family NAME] [--copyright TEXT]"
                           " [--format text|xml]",
                           {"IN", "OUT"},
-                          {{"--size", true},
-                           {"--palette", true},
-                           {"--first", true},
-                           {"--background", true},
-                           {"--no-colour", false},
-                           {"--colour", false},
-                           {"--family", true},
-                           {"--copyright", true},
-                           {"--spacing", true},
-                           {"--format", true}}};
+                          With({{"--size", true}, {"--palette", true}, {"--first", true}, {"--add", true, true}},
+                               kExportOptions)};
 const Subcommand kGrab = {"grab",
-                          "grab PICTURE --cell WxH OUT [--first C] [--columns N] [--origin X,Y] [--gap X,Y]"
-                          " [--palette OUT.COL]",
+                          "grab PICTURE --cell WxH OUT [--first C | --chars TEXT | --chars-file FILE | --code-page 437]"
+                          " [--columns N] [--origin X,Y] [--gap X,Y] [--palette OUT.COL] [--only CHARS]"
+                          " [--background auto|#RRGGBB] [font's options]",
                           {"PICTURE", "OUT"},
-                          {{"--cell", true},
-                           {"--first", true},
-                           {"--columns", true},
-                           {"--origin", true},
-                           {"--gap", true},
-                           {"--palette", true}}};
+                          With({{"--cell", true},
+                                {"--first", true},
+                                {"--columns", true},
+                                {"--origin", true},
+                                {"--gap", true},
+                                {"--palette", true},
+                                {"--only", true},
+                                {"--chars", true},
+                                {"--chars-file", true},
+                                {"--code-page", true}},
+                               kExportOptions)};
+const Subcommand kImport = {"import",
+                            "import FONT.bdf|FONT.psf OUT --ink N [--background N]",
+                            {"FONT", "OUT"},
+                            {{"--ink", true}, {"--background", true}}};
 const Subcommand kSample = {"sample",
-                            "sample FONT --size WxH --text TEXT OUT.png [--scale N] [--palette P.COL] [--first N]",
+                            "sample FONT --size WxH --text TEXT OUT.png [--scale N] [--palette P.COL] [--first N]"
+                            " [--add FILE:FIRST]... [--proportional] [--spacing N] [--space-width N]",
                             {"FONT", "OUT.png"},
-                            {{"--size", true}, {"--text", true}, {"--scale", true}, {"--palette", true}, {"--first", true}}};
+                            {{"--size", true},
+                             {"--text", true},
+                             {"--scale", true},
+                             {"--palette", true},
+                             {"--first", true},
+                             {"--add", true, true},
+                             {"--proportional", false},
+                             {"--spacing", true},
+                             {"--space-width", true}}};
 
 struct Arguments {
   std::vector<std::string> operands;
-  std::map<std::string, std::string> options;  // a flag's value is empty
+  std::map<std::string, std::vector<std::string>> options;  // a flag's value is empty
 
   std::optional<std::string> Option(const std::string& name) const {
     const auto it = options.find(name);
     if (it == options.end()) return std::nullopt;
-    return it->second;
+    return it->second.front();
   }
+  std::vector<std::string> All(const std::string& name) const {
+    const auto it = options.find(name);
+    return it == options.end() ? std::vector<std::string>() : it->second;
+  }
+  bool Has(const std::string& name) const { return options.count(name) != 0; }
 };
 
 [[noreturn]] void Refuse(const Subcommand& sub, const std::string& what) { throw UsageError(sub.name + ": " + what); }
@@ -177,7 +273,7 @@ Arguments Split(const Subcommand& sub, const std::vector<std::string>& args) {
     const auto known =
         std::find_if(sub.options.begin(), sub.options.end(), [&](const OptionSpec& o) { return o.name == name; });
     if (known == sub.options.end()) Refuse(sub, "unknown option " + name);
-    if (out.options.count(name) != 0) Refuse(sub, name + " given twice");
+    if (out.options.count(name) != 0 && !known->repeatable) Refuse(sub, name + " given twice");
     std::string value;
     if (!known->takesValue) {
       if (equals != std::string::npos) Refuse(sub, name + " takes no value");
@@ -189,7 +285,7 @@ Arguments Split(const Subcommand& sub, const std::vector<std::string>& args) {
       Refuse(sub, name + " needs a value");
     }
     if (known->takesValue && value.empty()) Refuse(sub, name + " needs a value");
-    out.options[name] = value;
+    out.options[name].push_back(value);
   }
   if (out.operands.size() < sub.operands.size()) {
     Refuse(sub, "missing " + sub.operands[out.operands.size()] + "; usage: runica-convert " + sub.usage);
@@ -239,17 +335,18 @@ std::optional<std::pair<int, int>> PairIn(const std::string& text, const char* s
   return std::make_pair(*first, *second);
 }
 
-// --size WxH (or --cell WxH for grab): each side 2..31, as the box.
+// --size WxH (or --cell WxH for grab): each side 2..`largest`.
 std::pair<int, int> BoxSize(const Subcommand& sub, const Arguments& a, const std::string& name,
-                            const std::string& missing) {
+                            const std::string& missing, int largest = Platform::FontSizes::kLargestSide) {
   const auto text = a.Option(name);
   if (!text) Refuse(sub, name + " WxH is missing: " + missing + ", e.g. " + name + " 10x10");
-  const auto size = PairIn(*text, "xX", Platform::FontSizes::kSmallestSide, Platform::FontSizes::kLargestSide);
-  if (!size) Refuse(sub, name + " must be WxH with W and H 2..31, e.g. 10x10, not '" + *text + "'");
+  const auto size = PairIn(*text, "xX", Platform::FontSizes::kSmallestSide, largest);
+  if (!size) {
+    Refuse(sub, name + " must be WxH with W and H 2.." + std::to_string(largest) + ", e.g. 10x10, not '" + *text + "'");
+  }
   return *size;
 }
 
-// --first for the commands that read a font: 62 glyphs from it on, the last code still a byte.
 // Option `name` as a whole number in lo..hi: nothing when it is not given, a refusal
 // ("NAME must be RANGE, not 'TEXT'") when it is not such a number.
 std::optional<int> NumberOption(const Subcommand& sub, const Arguments& a, const std::string& name, int lo, int hi,
@@ -261,14 +358,75 @@ std::optional<int> NumberOption(const Subcommand& sub, const Arguments& a, const
   return value;
 }
 
-int FirstGlyphCode(const Subcommand& sub, const Arguments& a) {
-  return NumberOption(sub, a, "--first", 0, 255 - 61, "a code 0..194 (62 glyphs up to 255 at most)").value_or(32);
+// The last code a first glyph may have: 62 glyphs from it still Unicode characters.
+constexpr int kLastFirstCode = 0x10FFFF - 61;
+
+long FirstGlyphCode(const Subcommand& sub, const Arguments& a) {
+  return NumberOption(sub, a, "--first", 0, kLastFirstCode, "a code 0.." + std::to_string(kLastFirstCode)).value_or(32);
 }
 
-bool HasExtension(const std::string& path, const std::string& lowerCase) {
-  std::string extension = std::filesystem::path(path).extension().string();
-  for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return extension == lowerCase;
+// --add FILE:FIRST, each: the file up to the last colon, its first code after it.
+std::vector<FontSource> AddedFonts(const Subcommand& sub, const Arguments& a) {
+  std::vector<FontSource> added;
+  for (const std::string& text : a.All("--add")) {
+    const std::size_t colon = text.rfind(':');
+    const auto first = colon == std::string::npos ? std::nullopt : NumberIn(text.substr(colon + 1), 0, kLastFirstCode);
+    if (!first || colon == 0) Refuse(sub, "--add must be FILE:FIRST, e.g. --add LOWER.FNT:97, not '" + text + "'");
+    added.push_back({text.substr(0, colon), *first});
+  }
+  return added;
+}
+
+// The UTF-8 text of an option as characters; text that is not UTF-8 is refused.
+std::u32string Characters(const Subcommand& sub, const std::string& name, const std::string& text) {
+  const std::vector<char32_t> codes = Platform::Cp437::DecodeUtf8(text);
+  std::string again;
+  for (const char32_t code : codes) Platform::Cp437::AppendUtf8(again, code);
+  if (again != text) Refuse(sub, name + " must be UTF-8 text");
+  return {codes.begin(), codes.end()};
+}
+
+// The options every export takes: how the glyphs are set, BMFont's flavour, TrueType's layers
+// and names.
+struct ExportChoices {
+  FontSetting setting;
+  bool xml = false;
+  TrueTypeFace::Layers layers = TrueTypeFace::Layers::Auto;
+  std::string family, copyright;
+};
+
+ExportChoices ExportOptions(const Subcommand& sub, const Arguments& a, const std::string& output) {
+  ExportChoices choices;
+  const std::string extension = LowerCase(ExtensionOf(output));
+  choices.setting.proportional = a.Has("--proportional");
+  choices.setting.spacing = NumberOption(sub, a, "--spacing", -(kLargestCell - 1), 31, "-254..31 pixels");
+  choices.setting.spaceWidth = NumberOption(sub, a, "--space-width", 0, kLargestCell + 31, "0..286 pixels");
+  if (choices.setting.spaceWidth && !choices.setting.proportional) {
+    Refuse(sub, "--space-width is for a --proportional font (otherwise space is as wide as the others)");
+  }
+  if (const auto baseline = a.Option("--baseline"); baseline && *baseline != "auto") {
+    choices.setting.ascent = NumberIn(*baseline, 1, kLargestCell);
+    if (!choices.setting.ascent) {
+      Refuse(sub, "--baseline must be N (the rows above it, 1..H) or auto, not '" + *baseline + "'");
+    }
+  }
+  if (const auto format = a.Option("--format")) {
+    if (extension != ".fnt") Refuse(sub, "--format is for a BMFont (.fnt) only");
+    if (*format != "text" && *format != "xml") Refuse(sub, "--format must be text or xml, not '" + *format + "'");
+    choices.xml = *format == "xml";
+  }
+  const bool trueType = extension == ".ttf" || extension == ".woff2";
+  for (const char* name : {"--colour", "--family", "--copyright"}) {
+    if (a.Has(name) && !trueType) {
+      Refuse(sub, std::string(name) + " is for a TrueType or WOFF2 font (.ttf, .woff2) only");
+    }
+  }
+  if (a.Has("--colour") && a.Has("--no-colour")) Refuse(sub, "--colour and --no-colour cannot be given together");
+  if (a.Has("--colour")) choices.layers = TrueTypeFace::Layers::Always;
+  if (a.Has("--no-colour")) choices.layers = TrueTypeFace::Layers::Never;
+  choices.family = a.Option("--family").value_or("");
+  choices.copyright = a.Option("--copyright").value_or("");
+  return choices;
 }
 
 FontExportOptions ParseFont(const std::vector<std::string>& args) {
@@ -277,27 +435,15 @@ FontExportOptions ParseFont(const std::vector<std::string>& args) {
   options.input = a.operands[0];
   options.output = a.operands[1];
   options.palette = a.Option("--palette");
-  const bool trueType = HasExtension(options.output, ".ttf") || HasExtension(options.output, ".woff2");
-  for (const std::string name : {"--colour", "--family", "--copyright"}) {
-    if (a.Option(name) && !trueType) Refuse(kFont, name + " is for a TrueType or WOFF2 font (.ttf, .woff2) only");
-  }
-  if (a.Option("--colour") && a.Option("--no-colour")) {
-    Refuse(kFont, "--colour and --no-colour cannot be given together");
-  }
-  if (a.Option("--colour")) options.colour = true;
-  if (a.Option("--no-colour")) options.colour = false;
-  options.family = a.Option("--family");
-  options.copyright = a.Option("--copyright").value_or("");
   std::tie(options.width, options.height) = BoxSize(kFont, a, "--size", "the box size the font was saved at");
   options.first = FirstGlyphCode(kFont, a);
-  const bool bmFont = HasExtension(options.output, ".fnt");
-  if (a.Option("--spacing") && !bmFont) Refuse(kFont, "--spacing is for a BMFont (.fnt) only");
-  options.spacing = NumberOption(kFont, a, "--spacing", 0, 31, "0..31 pixels").value_or(0);
-  if (const auto format = a.Option("--format")) {
-    if (!bmFont) Refuse(kFont, "--format is for a BMFont (.fnt) only");
-    if (*format != "text" && *format != "xml") Refuse(kFont, "--format must be text or xml, not '" + *format + "'");
-    options.xml = *format == "xml";
-  }
+  options.added = AddedFonts(kFont, a);
+  const ExportChoices choices = ExportOptions(kFont, a, options.output);
+  options.setting = choices.setting;
+  options.xml = choices.xml;
+  options.layers = choices.layers;
+  options.family = choices.family;
+  options.copyright = choices.copyright;
   if (const auto background = a.Option("--background"); background && *background != "auto") {
     options.background = NumberIn(*background, 0, 255);
     if (!options.background) Refuse(kFont, "--background must be a colour 0..255 or auto, not '" + *background + "'");
@@ -305,13 +451,31 @@ FontExportOptions ParseFont(const std::vector<std::string>& args) {
   return options;
 }
 
+// #RRGGBB as 0xRRGGBB.
+std::optional<std::uint32_t> HexColour(const std::string& text) {
+  if (text.size() != 7 || text[0] != '#') return std::nullopt;
+  std::uint32_t colour = 0;
+  for (std::size_t n = 1; n < 7; ++n) {
+    const char c = text[n];
+    const int digit = c >= '0' && c <= '9'   ? c - '0'
+                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                             : -1;
+    if (digit < 0) return std::nullopt;
+    colour = colour << 4 | static_cast<std::uint32_t>(digit);
+  }
+  return colour;
+}
+
 GrabCommand ParseGrab(const std::vector<std::string>& args) {
   const Arguments a = Split(kGrab, args);
   GrabCommand command;
   command.input = a.operands[0];
   command.output = a.operands[1];
-  std::tie(command.width, command.height) = BoxSize(kGrab, a, "--cell", "the size of the sheet's cells");
-  command.first = NumberOption(kGrab, a, "--first", 0, 255, "a code 0..255").value_or(command.first);
+  const bool direct = IsDirectExport(command.output);
+  std::tie(command.width, command.height) =
+      BoxSize(kGrab, a, "--cell", "the size of the sheet's cells", direct ? kLargestCell : Platform::FontSizes::kLargestSide);
+  command.first = NumberOption(kGrab, a, "--first", 0, 0x10FFFF, "a code 0..1114111").value_or(32);
   // At most the cells of 2 pixels that fit across the widest picture read.
   constexpr int kMostColumns = static_cast<int>(kMaxPictureSide / 2);
   command.columns = NumberOption(kGrab, a, "--columns", 1, kMostColumns, "1.." + std::to_string(kMostColumns));
@@ -325,12 +489,63 @@ GrabCommand ParseGrab(const std::vector<std::string>& args) {
   point("--origin", command.originX, command.originY);
   point("--gap", command.gapX, command.gapY);
   command.palette = a.Option("--palette");
-  if (!command.palette && !IsCelName(command.input)) {
-    Refuse(kGrab, command.input + " is not a CEL: --palette OUT.COL is needed, the palette its colour indices refer to");
+
+  const int codeSources = (a.Has("--first") ? 1 : 0) + (a.Has("--chars") ? 1 : 0) + (a.Has("--chars-file") ? 1 : 0) +
+                          (a.Has("--code-page") ? 1 : 0);
+  if (codeSources > 1) {
+    Refuse(kGrab, "give the cells' characters one way: --first, --chars, --chars-file or --code-page");
   }
-  if (command.palette && SameFile(*command.palette, command.output)) {
-    Refuse(kGrab, "the font and --palette cannot go to the same file " + command.output);
+  if (!direct) {
+    // Into a Runica font file: codes 32..93 from --first, colour indices and their palette.
+    for (const char* name : {"--chars", "--chars-file", "--code-page", "--background", "--proportional", "--spacing",
+                             "--space-width", "--baseline", "--colour", "--no-colour", "--family", "--copyright",
+                             "--format"}) {
+      if (a.Has(name)) {
+        Refuse(kGrab, std::string(name) + " is for an export (OUT ending in " + ExportExtensions(", ", " or ") +
+                          "); " + command.output + " is a Runica font file");
+      }
+    }
+    if (command.first > 255) Refuse(kGrab, "--first must be a code 0..255 for a Runica font file");
+    if (const auto only = a.Option("--only")) command.only = Characters(kGrab, "--only", *only);
+    if (!command.palette && !IsCelName(command.input)) {
+      Refuse(kGrab, command.input + " is not a CEL: --palette OUT.COL is needed, the palette its colour indices refer to");
+    }
+    if (command.palette && SameFile(*command.palette, command.output)) {
+      Refuse(kGrab, "the font and --palette cannot go to the same file " + command.output);
+    }
+    return command;
   }
+  if (a.Has("--only")) Refuse(kGrab, "--only replaces glyphs of a Runica font file, not of an export");
+  if (command.palette) Refuse(kGrab, "--palette is for a Runica font file; an export takes the picture's own colours");
+  if (const auto chars = a.Option("--chars")) command.chars = Characters(kGrab, "--chars", *chars);
+  command.charsFile = a.Option("--chars-file");
+  if (const auto page = a.Option("--code-page")) {
+    if (*page != "437") Refuse(kGrab, "--code-page must be 437, not '" + *page + "'");
+    command.codePage437 = true;
+  }
+  if (const auto background = a.Option("--background"); background && *background != "auto") {
+    command.background = HexColour(*background);
+    if (!command.background) Refuse(kGrab, "--background must be #RRGGBB or auto, not '" + *background + "'");
+  }
+  const ExportChoices choices = ExportOptions(kGrab, a, command.output);
+  command.setting = choices.setting;
+  command.xml = choices.xml;
+  command.layers = choices.layers;
+  command.family = choices.family;
+  command.copyright = choices.copyright;
+  return command;
+}
+
+ImportCommand ParseImport(const std::vector<std::string>& args) {
+  const Arguments a = Split(kImport, args);
+  ImportCommand command;
+  command.input = a.operands[0];
+  command.output = a.operands[1];
+  const auto ink = NumberOption(kImport, a, "--ink", 0, 255, "a colour 0..255");
+  if (!ink) Refuse(kImport, "--ink N is missing: the colour of the glyphs' pixels, e.g. --ink 15");
+  command.ink = *ink;
+  command.background = NumberOption(kImport, a, "--background", 0, 255, "a colour 0..255").value_or(0);
+  if (command.ink == command.background) Refuse(kImport, "--ink and --background must be two colours");
   return command;
 }
 
@@ -341,11 +556,18 @@ SampleCommand ParseSample(const std::vector<std::string>& args) {
   command.output = a.operands[1];
   std::tie(command.width, command.height) = BoxSize(kSample, a, "--size", "the box size the font was saved at");
   command.first = FirstGlyphCode(kSample, a);
+  command.added = AddedFonts(kSample, a);
   const auto text = a.Option("--text");
   if (!text) Refuse(kSample, "--text is missing: the text to set, e.g. --text \"HELLO, WORLD\"");
   command.text = *text;
   command.scale = NumberOption(kSample, a, "--scale", 1, 16, "1..16").value_or(command.scale);
   command.palette = a.Option("--palette");
+  command.setting.proportional = a.Has("--proportional");
+  command.setting.spacing = NumberOption(kSample, a, "--spacing", -(kLargestCell - 1), 31, "-254..31 pixels");
+  command.setting.spaceWidth = NumberOption(kSample, a, "--space-width", 0, kLargestCell + 31, "0..286 pixels");
+  if (command.setting.spaceWidth && !command.setting.proportional) {
+    Refuse(kSample, "--space-width is for a --proportional font (otherwise space is as wide as the others)");
+  }
   return command;
 }
 
@@ -369,6 +591,7 @@ Command ParseCommandLine(const std::vector<std::string>& args) {
   if (name == kFont.name) return ParseFont(rest);
   if (name == kGrab.name) return ParseGrab(rest);
   if (name == kSample.name) return ParseSample(rest);
+  if (name == kImport.name) return ParseImport(rest);
   throw UsageError("unknown subcommand '" + name + "': " + kSubcommands);
 }
 

@@ -10,6 +10,7 @@
 #include "convert/cel_commands.h"
 #include "convert/font_export.h"
 #include "convert/grab_command.h"
+#include "convert/import_command.h"
 #include "convert/sample_command.h"
 
 namespace Convert {
@@ -23,11 +24,11 @@ class UsageError : public std::runtime_error {
 struct HelpCommand {};
 
 using Command = std::variant<HelpCommand, PictureCommand, PaletteCommand, ViewCommand, FontExportOptions, GrabCommand,
-                             SampleCommand>;
+                             SampleCommand, ImportCommand>;
 
 // The arguments after the program's name.
 Command ParseCommandLine(const std::vector<std::string>& args);
 
-extern const char kHelpText[];
+std::string HelpText();
 
 }  // namespace Convert

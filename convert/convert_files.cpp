@@ -111,6 +111,16 @@ void CheckInput(const std::string& path, std::uint64_t limit) {
   if (static_cast<std::uint64_t>(info.st_size) > limit) throw TooLarge(path, static_cast<std::uint64_t>(info.st_size), limit);
 }
 
+std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::uint64_t limit) {
+  struct stat info {};
+  Fd fd(OpenInput(path, info));
+  const auto tooLarge = [&](std::uint64_t size) { return TooLarge(path, size, limit); };
+  if (static_cast<std::uint64_t>(info.st_size) > limit) throw tooLarge(static_cast<std::uint64_t>(info.st_size));
+  std::vector<std::uint8_t> bytes = ReadAtMost(path, fd.get(), limit + 1, static_cast<std::uint64_t>(info.st_size));
+  if (bytes.size() > limit) throw tooLarge(bytes.size());
+  return bytes;
+}
+
 std::vector<std::uint8_t> ReadFileOfSize(const std::string& path, std::uint64_t size,
                                          const std::function<std::string(std::uint64_t actual)>& wrongSize) {
   struct stat info {};
@@ -125,6 +135,12 @@ std::vector<std::uint8_t> ReadFileOfSize(const std::string& path, std::uint64_t 
 void NoteInput(const std::string& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) == 0) Remember(info);
+}
+
+void ForgetInput(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return;
+  std::erase_if(inputs, [&](const Identity& i) { return i.dev == info.st_dev && i.ino == info.st_ino; });
 }
 
 Palette ReadPaletteFile(const std::string& path) {

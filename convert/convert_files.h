@@ -25,6 +25,8 @@ constexpr std::size_t kPaletteBytes = 768;
 // Inputs are regular files only: a folder, FIFO, device or socket is refused before it is
 // read (or, for a device, opened). Every input read is remembered, so that no output of the
 // same command can replace it (see WriteAtomically).
+// The bytes of a regular file of at most `limit` bytes; a larger one is refused unread.
+std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::uint64_t limit);
 // The bytes of a regular file that must hold exactly `size` bytes; one of another size is
 // refused unread, with the reason `wrongSize` gives for the size it has.
 std::vector<std::uint8_t> ReadFileOfSize(const std::string& path, std::uint64_t size,
@@ -35,6 +37,9 @@ void CheckInput(const std::string& path, std::uint64_t limit);
 // Remembers `path` as an input of the command without reading it, for inputs that another
 // library opens itself. A path that names nothing yet is ignored.
 void NoteInput(const std::string& path);
+// Forgets `path` as an input: for the one output that is also read (grab --only replaces
+// glyphs of the font file it read), once it has been read.
+void ForgetInput(const std::string& path);
 
 // A palette file: exactly 768 bytes. Values above 63 keep their low 6 bits, as the DAC does.
 Palette ReadPaletteFile(const std::string& path);

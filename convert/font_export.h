@@ -1,31 +1,36 @@
 // SPDX-License-Identifier: MIT
-// convert/font_export.h — `runica-convert font`: the program's headerless font file (62
-// glyphs of W x H colour indices, column by column) to a PNG sheet, BDF, PSF2, a C header,
-// a TrueType or WOFF2 font or a BMFont.
+// convert/font_export.h — `runica-convert font`: the program's headerless font files (62 glyphs
+// of W x H colour indices, column by column), one or more joined, in any export format.
 #pragma once
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "convert/fonts/font_model.h"
+#include "convert/fonts/ttf_writer.h"
+
 namespace Convert {
 
 struct FontExportOptions {
   std::string input;                   // the font file SAVE wrote
+  std::vector<FontSource> added;       // --add FILE:FIRST, in the order given
   int width = 0, height = 0;           // --size WxH, each 2..31
-  std::string output;                  // its extension picks the format: .png .bdf .psf(u) .h .ttf .woff2 .fnt
-  std::optional<std::string> palette;  // --palette P.COL, for the PNG sheet's colours
-  int first = 32;                      // --first: the code of the first glyph
-  std::optional<int> background;       // --background N; none: auto (AutoBackground)
-  std::optional<bool> colour;          // TrueType: --colour (layers even for one colour) or
-                                       // --no-colour (none); neither: layers for 2+ colours
-  std::optional<std::string> family;   // --family: the TrueType name; none: the output's name
-  std::string copyright;               // --copyright: the TrueType copyright notice
-  int spacing = 0;                     // --spacing N: BMFont's advance is width + N
+  std::string output;                  // its extension (in any case) picks the format
+  std::optional<std::string> palette;  // --palette P.COL, the colours of the indices
+  long first = 32;                     // --first: the code of the first glyph
+  std::optional<int> background;       // --background N; none: auto (the glyphs' borders)
+  FontSetting setting;                 // --proportional, --spacing, --space-width, --baseline
   bool xml = false;                    // --format xml: BMFont's XML flavour
+  TrueTypeFace::Layers layers = TrueTypeFace::Layers::Auto;  // --no-colour: Never
+  std::string family, copyright;       // TrueType's name table; empty family: the output's name
 };
 
 // Writes the font in the output's format and returns the lines that say what was written.
 // Throws Convert::Error on bad input; writes nothing then.
 std::vector<std::string> ExportFont(const FontExportOptions& options);
+
+// The checks every export makes of the setting against the font's cell: --spacing from
+// -(width - 1), --baseline up to the height. Throws Convert::Error(input, ...).
+void CheckSetting(const FontSetting& setting, int width, int height, const std::string& input);
 
 }  // namespace Convert

@@ -4,11 +4,15 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <unordered_map>
 
 #include "convert/pictures/cel_file.h"
 #include "convert/pictures/colour_mapping.h"
 #include "convert/convert_files.h"
+#include "convert/font_export.h"
+#include "convert/fonts/export_formats.h"
 #include "convert/fonts/font_file.h"
+#include "platform/screen/cp437.h"
 #include "convert/pictures/picture_import.h"
 
 namespace Convert {
@@ -51,12 +55,13 @@ struct Cell {
 
 class Grid {
  public:
-  Grid(const GrabCommand& c, const Sheet& sheet) : c_(c), sheet_(sheet) {
+  Grid(const GrabCommand& c, int sheetWidth, int sheetHeight)
+      : c_(c), sheetWidth_(sheetWidth), sheetHeight_(sheetHeight) {
     const auto fitting = [](int span, int origin, int cell, int gap) {
       return span < origin + cell ? 0 : (span - origin - cell) / (cell + gap) + 1;
     };
-    columns_ = c.columns ? *c.columns : fitting(sheet.width, c.originX, c.width, c.gapX);
-    rows_ = fitting(sheet.height, c.originY, c.height, c.gapY);
+    columns_ = c.columns ? *c.columns : fitting(sheetWidth, c.originX, c.width, c.gapX);
+    rows_ = fitting(sheetHeight, c.originY, c.height, c.gapY);
   }
   int columns() const { return columns_; }
   // Cell k counts row by row from the top left.
@@ -65,14 +70,15 @@ class Grid {
             c_.originY + static_cast<int>(k / columns_) * (c_.height + c_.gapY)};
   }
   bool Inside(const Cell& cell) const {
-    return cell.x + c_.width <= sheet_.width && cell.y + c_.height <= sheet_.height;
+    return cell.x + c_.width <= sheetWidth_ && cell.y + c_.height <= sheetHeight_;
   }
   // All one colour.
-  bool Blank(const Cell& cell) const {
-    const std::uint8_t colour = sheet_.At(cell.x, cell.y);
+  template <typename Picture>
+  bool Blank(const Picture& sheet, const Cell& cell) const {
+    const auto colour = sheet.At(cell.x, cell.y);
     for (int column = 0; column < c_.width; ++column) {
       for (int row = 0; row < c_.height; ++row) {
-        if (sheet_.At(cell.x + column, cell.y + row) != colour) return false;
+        if (sheet.At(cell.x + column, cell.y + row) != colour) return false;
       }
     }
     return true;
@@ -82,7 +88,7 @@ class Grid {
 
  private:
   const GrabCommand& c_;
-  const Sheet& sheet_;
+  int sheetWidth_ = 0, sheetHeight_ = 0;
   int columns_ = 0, rows_ = 0;
 };
 
@@ -135,13 +141,54 @@ bool IsCelName(const std::string& path) {
   return extension == ".CEL";
 }
 
+namespace {
+
+std::string Characters(const std::u32string& codes) {
+  std::string text;
+  for (const char32_t code : codes) {
+    if (!text.empty()) text += ' ';
+    if (code > 32 && code < 127) {
+      text += static_cast<char>(code);
+    } else {
+      text += std::to_string(code);
+    }
+  }
+  return text;
+}
+
+// grab --only: the font file it replaces glyphs of, read before anything else and then no
+// longer an input, so that it may be written.
+std::vector<std::uint8_t> ReadFontToMend(const GrabCommand& c) {
+  for (const char32_t code : *c.only) {
+    if (code < kFirstCode || code > kLastCode) {
+      throw Error(c.output, "--only names code " + std::to_string(code) +
+                                ", which a font file does not hold (it holds " + std::to_string(kFirstCode) + " to " +
+                                std::to_string(kLastCode) + ")");
+    }
+  }
+  const std::size_t size = static_cast<std::size_t>(kGlyphCount) * static_cast<std::size_t>(c.width) *
+                           static_cast<std::size_t>(c.height);
+  std::vector<std::uint8_t> bytes = ReadFileOfSize(c.output, size, [&](std::uint64_t actual) {
+    return std::to_string(actual) + " bytes, which is not a font file of --cell " + Size(c.width, c.height) + " (" +
+           std::to_string(size) + " bytes)";
+  });
+  ForgetInput(c.output);
+  return bytes;
+}
+
+std::vector<std::string> GrabDirect(const GrabCommand& c);
+
+}  // namespace
+
 std::vector<std::string> RunGrab(const GrabCommand& c) {
+  if (IsDirectExport(c.output)) return GrabDirect(c);
+  const std::vector<std::uint8_t> mended = c.only ? ReadFontToMend(c) : std::vector<std::uint8_t>();
   const Sheet sheet = ReadSheet(c.input);
   if (c.width > sheet.width || c.height > sheet.height) {
     throw Error(c.input, "a cell of " + Size(c.width, c.height) + " is larger than the picture, " +
                              Size(sheet.width, sheet.height));
   }
-  const Grid grid(c, sheet);
+  const Grid grid(c, sheet.width, sheet.height);
   if (grid.columns() == 0) throw NoCellInside(c, sheet);
   if (c.first > kLastCode) {
     throw Error(c.input, "--first " + std::to_string(c.first) + " puts every cell past code " +
@@ -161,7 +208,7 @@ std::vector<std::string> RunGrab(const GrabCommand& c) {
     if (!grid.Inside(cell)) continue;
     const long code = c.first + k;
     if (code < kFirstCode || code > kLastCode) {
-      if (!grid.Blank(cell)) skipped.Add(code);
+      if (!grid.Blank(sheet, cell)) skipped.Add(code);
       continue;
     }
     ++inside;
@@ -174,10 +221,31 @@ std::vector<std::string> RunGrab(const GrabCommand& c) {
         font[at] = sheet.At(cell.x + column, cell.y + row);
       }
     }
-    if (!grid.Blank(cell)) ++stored;
+    if (!grid.Blank(sheet, cell)) ++stored;
   }
 
   if (inside == 0) throw NoCellInside(c, sheet);
+  if (c.only) {
+    const std::size_t glyphBytes = static_cast<std::size_t>(c.width) * static_cast<std::size_t>(c.height);
+    std::vector<std::uint8_t> kept = mended;
+    for (const char32_t code : *c.only) {
+      const long k = static_cast<long>(code) - c.first;
+      if (k < 0 || !grid.Inside(grid.At(k))) {
+        throw Error(c.input, "--only names code " + std::to_string(code) + ", whose cell is not inside the picture");
+      }
+      const auto from = static_cast<std::ptrdiff_t>((code - kFirstCode) * glyphBytes);
+      std::copy_n(font.begin() + from, glyphBytes, kept.begin() + from);
+    }
+    std::vector<OutputFile> files = {{c.output, kept}};
+    if (c.palette) {
+      files.push_back({*c.palette, std::vector<std::uint8_t>(sheet.cel.palette.begin(), sheet.cel.palette.end())});
+    }
+    WriteFilesAtomically(files);
+    std::vector<std::string> lines = {"wrote " + c.output + ": replaced the glyphs of " + Characters(*c.only) +
+                                      ", every other byte kept"};
+    if (c.palette) lines.push_back("wrote " + *c.palette + ": the palette of its colour indices");
+    return lines;
+  }
 
   std::vector<OutputFile> files = {{c.output, font}};
   if (c.palette) files.push_back({*c.palette, std::vector<std::uint8_t>(sheet.cel.palette.begin(), sheet.cel.palette.end())});
@@ -194,5 +262,196 @@ std::vector<std::string> RunGrab(const GrabCommand& c) {
   }
   return lines;
 }
+
+bool IsDirectExport(const std::string& output) { return ExportFormatOf(ExtensionOf(output)) != nullptr; }
+
+namespace {
+
+// A sheet as 8-bit colours, 0xRRGGBB a pixel: a CEL's 6-bit entries widened as `view` widens
+// them, any other picture's own colours.
+struct RgbSheet {
+  int width = 0, height = 0;
+  std::vector<std::uint32_t> pixels;
+  std::uint32_t At(int x, int y) const {
+    return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
+  }
+};
+
+std::uint32_t Packed(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+  return static_cast<std::uint32_t>(red) << 16 | static_cast<std::uint32_t>(green) << 8 | blue;
+}
+
+RgbSheet ReadRgbSheet(const std::string& path) {
+  RgbSheet sheet;
+  if (IsCelName(path)) {
+    const Cel cel = ReadCelFile(path);
+    sheet.width = kCelWidth;
+    sheet.height = kCelHeight;
+    for (const std::uint8_t index : cel.pixels) {
+      const std::size_t at = 3 * std::size_t{index};
+      sheet.pixels.push_back(
+          Packed(DacTo8(cel.palette[at]), DacTo8(cel.palette[at + 1]), DacTo8(cel.palette[at + 2])));
+    }
+    return sheet;
+  }
+  const RgbPicture picture = ImportRgbPicture(path);
+  sheet.width = picture.width;
+  sheet.height = picture.height;
+  sheet.pixels.reserve(picture.rgb.size() / 3);
+  for (std::size_t p = 0; p + 2 < picture.rgb.size(); p += 3) {
+    sheet.pixels.push_back(Packed(picture.rgb[p], picture.rgb[p + 1], picture.rgb[p + 2]));
+  }
+  return sheet;
+}
+
+std::string Hex(std::uint32_t colour) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string text = "#";
+  for (int shift = 20; shift >= 0; shift -= 4) text += kDigits[(colour >> shift) & 0xF];
+  return text;
+}
+
+// The cell's character, or none: from --chars, code page 437 (its character 0 is none) or
+// --first on.
+std::optional<char32_t> CodeOfCell(const GrabCommand& c, const std::u32string& chars, long k) {
+  if (c.chars || c.charsFile) {
+    if (k >= static_cast<long>(chars.size())) return std::nullopt;
+    return chars[static_cast<std::size_t>(k)];
+  }
+  if (c.codePage437) {
+    if (k <= 0 || k > 255) return std::nullopt;
+    return Platform::Cp437::ShownCharacter(static_cast<std::uint8_t>(k));
+  }
+  if (!IsCharacter(c.first + k)) return std::nullopt;
+  return static_cast<char32_t>(c.first + k);
+}
+
+std::u32string CellCharacters(const GrabCommand& c) {
+  std::u32string chars;
+  if (c.chars) chars = *c.chars;
+  if (c.charsFile) {
+    const std::vector<std::uint8_t> bytes = ReadWholeFile(*c.charsFile, 16u << 20);
+    for (const char32_t code : Platform::Cp437::DecodeUtf8(std::string_view(
+             reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
+      // The file's line breaks only end its lines.
+      if (code != U'\n' && code != U'\r') chars += code;
+    }
+  }
+  for (std::size_t n = 0; n < chars.size(); ++n) {
+    if (chars.find(chars[n]) != n) {
+      throw Error(c.charsFile ? *c.charsFile : c.input,
+                  "character " + std::to_string(chars[n]) + " is given twice, for cells " +
+                      std::to_string(chars.find(chars[n])) + " and " + std::to_string(n));
+    }
+  }
+  return chars;
+}
+
+std::vector<std::string> GrabDirect(const GrabCommand& c) {
+  const ExportFormat& format = *ExportFormatOf(ExtensionOf(c.output));
+  const std::u32string chars = CellCharacters(c);
+  const RgbSheet sheet = ReadRgbSheet(c.input);
+  if (c.width > sheet.width || c.height > sheet.height) {
+    throw Error(c.input, "a cell of " + Size(c.width, c.height) + " is larger than the picture, " +
+                             Size(sheet.width, sheet.height));
+  }
+  CheckSetting(c.setting, c.width, c.height, c.input);
+  const Grid grid(c, sheet.width, sheet.height);
+  const long cells = static_cast<long>(grid.columns()) * grid.Rows();
+
+  // The background: given, or the commonest colour of the borders of the cells with a code.
+  std::uint32_t background = 0;
+  if (c.background) {
+    background = *c.background;
+  } else {
+    std::unordered_map<std::uint32_t, std::size_t> counts;
+    for (long k = 0; k < cells; ++k) {
+      const Cell cell = grid.At(k);
+      if (!grid.Inside(cell) || !CodeOfCell(c, chars, k)) continue;
+      for (int column = 0; column < c.width; ++column) {
+        for (int row = 0; row < c.height; ++row) {
+          if (column == 0 || row == 0 || column == c.width - 1 || row == c.height - 1) {
+            ++counts[sheet.At(cell.x + column, cell.y + row)];
+          }
+        }
+      }
+    }
+    std::size_t most = 0;
+    for (const auto& [colour, count] : counts) {
+      if (count > most || (count == most && colour < background)) background = colour, most = count;
+    }
+  }
+
+  FontModel font;
+  font.width = c.width;
+  font.height = c.height;
+  std::unordered_map<std::uint32_t, std::uint16_t> numberOf = {{background, 0}};
+  font.colours.push_back({static_cast<std::uint8_t>(background >> 16), static_cast<std::uint8_t>(background >> 8),
+                          static_cast<std::uint8_t>(background)});
+  LeftOut uncoded;
+  for (long k = 0; k < cells; ++k) {
+    const Cell cell = grid.At(k);
+    if (!grid.Inside(cell)) continue;
+    bool blank = true;
+    for (int row = 0; row < c.height && blank; ++row) {
+      for (int column = 0; column < c.width && blank; ++column) {
+        blank = sheet.At(cell.x + column, cell.y + row) == background;
+      }
+    }
+    if (blank) continue;
+    const std::optional<char32_t> code = CodeOfCell(c, chars, k);
+    if (!code) {
+      uncoded.Add(k);
+      continue;
+    }
+    FontGlyph glyph;
+    glyph.code = *code;
+    if (c.codePage437) glyph.position = static_cast<int>(k);
+    glyph.pixels.reserve(static_cast<std::size_t>(c.width) * static_cast<std::size_t>(c.height));
+    for (int row = 0; row < c.height; ++row) {
+      for (int column = 0; column < c.width; ++column) {
+        const std::uint32_t colour = sheet.At(cell.x + column, cell.y + row);
+        auto it = numberOf.find(colour);
+        if (it == numberOf.end()) {
+          if (font.colours.size() > 0xFFFF) throw Error(c.input, "the cells hold more than 65536 colours");
+          it = numberOf.emplace(colour, static_cast<std::uint16_t>(font.colours.size())).first;
+          font.colours.push_back({static_cast<std::uint8_t>(colour >> 16), static_cast<std::uint8_t>(colour >> 8),
+                                  static_cast<std::uint8_t>(colour)});
+        }
+        glyph.pixels.push_back(it->second);
+      }
+    }
+    font.glyphs.push_back(std::move(glyph));
+  }
+  if (font.glyphs.empty()) {
+    throw Error(c.input, "no cell of " + Size(c.width, c.height) +
+                             " inside the picture holds a glyph on the background " + Hex(background));
+  }
+  std::sort(font.glyphs.begin(), font.glyphs.end(),
+            [](const FontGlyph& a, const FontGlyph& b) { return a.code < b.code; });
+  const std::string baseline = SetGlyphs(font, c.setting);
+
+  ExportSettings settings;
+  settings.output = c.output;
+  settings.source = std::filesystem::path(c.input).filename().string();
+  settings.inputs = {c.input};
+  settings.xml = c.xml;
+  settings.layers = c.layers;
+  settings.family = c.family;
+  settings.copyright = c.copyright;
+  const ExportedFont made = MakeExport(format, font, settings);
+  const std::size_t inks = font.colours.size() - 1;
+  std::vector<std::string> notes = {
+      "background " + Hex(background) + (c.background ? "" : " (the commonest colour of the cells' borders)"),
+      std::to_string(inks) + (inks == 1 ? " ink colour" : " ink colours"), baseline};
+  std::vector<std::string> lines = WriteExport(made, font, c.output, notes);
+  if (!uncoded.empty()) {
+    lines.push_back("note: the cells " + uncoded.Text() +
+                    " (counted from 0) are not blank but have no character: left out");
+  }
+  return lines;
+}
+
+}  // namespace
 
 }  // namespace Convert

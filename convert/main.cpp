@@ -14,6 +14,7 @@
 #include "convert/convert_files.h"
 #include "convert/font_export.h"
 #include "convert/grab_command.h"
+#include "convert/import_command.h"
 #include "convert/sample_command.h"
 #include "platform/core/shown_names.h"
 
@@ -22,7 +23,7 @@ namespace {
 std::vector<std::string> Run(const Convert::Command& command) {
   struct Runner {
     std::vector<std::string> operator()(const Convert::HelpCommand&) const {
-      std::cout << Convert::kHelpText;
+      std::cout << Convert::HelpText();
       return {};
     }
     std::vector<std::string> operator()(const Convert::PictureCommand& c) const { return Convert::RunPicture(c); }
@@ -31,6 +32,7 @@ std::vector<std::string> Run(const Convert::Command& command) {
     std::vector<std::string> operator()(const Convert::FontExportOptions& c) const { return Convert::ExportFont(c); }
     std::vector<std::string> operator()(const Convert::GrabCommand& c) const { return Convert::RunGrab(c); }
     std::vector<std::string> operator()(const Convert::SampleCommand& c) const { return Convert::RunSample(c); }
+    std::vector<std::string> operator()(const Convert::ImportCommand& c) const { return Convert::RunImport(c); }
   };
   return std::visit(Runner{}, command);
 }

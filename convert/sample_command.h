@@ -6,12 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "convert/fonts/font_model.h"
+
 namespace Convert {
 
 struct SampleCommand {
   std::string input;                   // the font file SAVE (or grab) wrote
   int width = 0, height = 0;           // --size WxH
-  int first = 32;                      // --first: the code of the first glyph
+  long first = 32;                     // --first: the code of the first glyph
+  std::vector<FontSource> added;       // --add FILE:FIRST
+  FontSetting setting;                 // --proportional, --spacing, --space-width
   std::string text;                    // --text, UTF-8; a newline starts a new line
   std::string output;                  // .png
   int scale = 1;                       // --scale: pixels a font pixel, each way

@@ -22,7 +22,7 @@ run_packages=(
   g++
   pkg-config
   libsdl2-dev
-  libsdl2-image-dev
+  libx11-dev            # the window's exact UTF-8 title (_NET_WM_NAME)
   zlib1g-dev
   libpng-dev
   libjpeg62-turbo-dev
@@ -34,6 +34,7 @@ run_packages=(
 # Only for make test, make bench, make soak and make docs. One package a line.
 test_packages=(
   libgtest-dev
+  libsdl2-image-dev     # the tests read PNGs back with a library other than the writer's
   libgmock-dev
   libbenchmark-dev
   libxtst-dev           # the benchmark's latency probe: XTEST events from outside
@@ -45,6 +46,7 @@ test_packages=(
   x11-utils
   imagemagick
   fonts-dejavu-core     # the TrueType font ImageMagick draws grab's font sheet from
+  console-setup-linux   # the VGA and Terminus console fonts the font tests draw sheets from
   openbox
   clang                 # the fuzz targets
   libclang-rt-dev

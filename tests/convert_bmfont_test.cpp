@@ -148,7 +148,10 @@ TEST_F(BmFont, EveryCharRecordAndAtlasPixelIsTheGlyphsInTheirColoursOnTransparen
     EXPECT_EQ(Only(records, "info").fields.at("face"), base);
     const Record& common = Only(records, "common");
     EXPECT_EQ(common.Int("lineHeight"), Sheet::kHeight);
-    EXPECT_EQ(common.Int("base"), Sheet::kHeight);
+    // The baseline under the digits and capitals, as the output line says.
+    const std::size_t ascent = r.out.find("ascent ");
+    ASSERT_NE(ascent, std::string::npos) << r.out;
+    EXPECT_EQ(common.Int("base"), std::stoi(r.out.substr(ascent + 7)));
     EXPECT_EQ(common.Int("pages"), 1);
     EXPECT_EQ(Only(records, "page").fields.at("file"), base + "_0.png");
     const Picture atlas = ReadPng(dir_.path() / (base + "_0.png"));
@@ -217,7 +220,9 @@ TEST_F(BmFont, DescriptorAndAtlasArePutInPlaceTogetherOrNotAtAll) {
       {{"font", "FONT", "--size", Sheet::kCell, "a\"b.fnt"}, "double quote"},
       {{"font", "FONT", "--size", Sheet::kCell, "out.fnt", "--format", "json"}, "--format"},
       {{"font", "FONT", "--size", Sheet::kCell, "out.fnt", "--spacing", "32"}, "--spacing"},
-      {{"font", "FONT", "--size", Sheet::kCell, "out.bdf", "--spacing", "1"}, "--spacing"},
+      {{"font", "FONT", "--size", Sheet::kCell, "out.fnt", "--spacing", "-8"}, "--spacing"},
+      {{"font", "FONT", "--size", Sheet::kCell, "out.psf", "--proportional"}, "fixed-width"},
+      {{"font", "FONT", "--size", Sheet::kCell, "out.bdf", "--baseline", "10"}, "--baseline"},
       {{"font", "FONT", "--size", Sheet::kCell, "out.psf", "--format", "xml"}, "--format"},
       {{"font", "FONT", "--size", Sheet::kCell, "out.fon"}, "unknown format"},
   };
@@ -245,7 +250,7 @@ TEST_F(BmFont, SampleShowsEachGlyphInItsColoursAtItsAdvance) {
                                 "--scale", std::to_string(scale), "--palette", "ODD.COL"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out, "wrote hello.png: 63x54 pixels\n"
-                   "note: left out the characters the font does not hold (it holds codes 32 to 93): a ~\n");
+                   "note: left out the characters the font does not hold (it holds codes 32 to 51, 53 to 93): a ~\n");
   const Picture picture = ReadPng(dir_.path() / "hello.png");
   ASSERT_EQ(picture.width, 3 * Sheet::kWidth * scale);
   ASSERT_EQ(picture.height, 2 * Sheet::kHeight * scale);

@@ -86,7 +86,7 @@ TEST(ConvertFiles, AnOutputThatIsAnInputOrAnInputOfTheWrongKindOrSizeIsRefusedAn
       // a palette the format does not read is still an input
       {{"font", "FONT", "--size", "8x8", "Q.bdf", "--palette", "Q.bdf"}, "Q.bdf: also an input"},
       {{"font", "FONT", "--size", "8x8", "Q.h", "--palette", "LINK.COL"}, "Q.h: also an input"},
-      {{"grab", "P.png", "--cell", "8x8", "P.png", "--palette", "G.COL"}, "P.png: also an input"},
+      {{"grab", "P.png", "--cell", "8x8", "P.png", "--background", "#FFFFFF"}, "P.png: also an input"},
       {{"grab", "X.CEL", "--cell", "8x8", "X.CEL"}, "X.CEL: also an input"},
       // inputs that are no regular file: refused before anything is read or waited for
       {{"palette", "/dev/zero", "OUT.COL"}, "/dev/zero: a character device, not a regular file"},

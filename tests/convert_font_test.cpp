@@ -6,6 +6,7 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -143,31 +144,51 @@ bool HexBit(const std::string& row, int column) {
   return (std::stoi(digit, nullptr, 16) & (8 >> (column % 4))) != 0;
 }
 
-TEST_F(ConvertFont, BdfIsTakenByBdftopcfAndHoldsEveryGlyphOnePixelABit) {
+// The codes FONT holds: the grabbed glyphs and space, which is always there (blank, as
+// nothing was grabbed for it); the cells never stored are no glyphs.
+std::vector<int> HeldCodes(int first) {
+  std::vector<int> codes = {32};
+  for (const char c : kGrabbed) codes.push_back(c - 32 + first);
+  std::sort(codes.begin(), codes.end());
+  return codes;
+}
+
+int BdfProperty(const std::string& bdf, const std::string& name) {
+  const std::size_t at = bdf.find("\n" + name + " ");
+  return at == std::string::npos ? -1 : std::stoi(bdf.substr(at + name.size() + 2));
+}
+
+TEST_F(ConvertFont, BdfIsTakenByBdftopcfAndHoldsTheStoredGlyphsOnePixelABitOnTheBaseline) {
   for (const int first : {32, 160}) {
     SCOPED_TRACE("--first " + std::to_string(first));
     const auto r = Export("font.bdf", {"--first", std::to_string(first)});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.err, "");
+    EXPECT_NE(r.out.find("4 glyphs"), std::string::npos) << r.out;
     const auto pcf = RunIn(dir_.path(), {"bdftopcf", "-o", (dir_.out() / "font.pcf").string(), "font.bdf"});
     EXPECT_EQ(pcf.exitCode, 0);
     EXPECT_EQ(pcf.err, "");
 
     const std::string bdf = ReadText(At("font.bdf"));
     EXPECT_EQ(bdf.rfind("STARTFONT 2.1\n", 0), 0u);
-    EXPECT_NE(bdf.find("\nCHARS 62\n"), std::string::npos);
+    EXPECT_NE(bdf.find("\nCHARS 4\n"), std::string::npos);
+    const int ascent = BdfProperty(bdf, "FONT_ASCENT"), descent = BdfProperty(bdf, "FONT_DESCENT");
+    EXPECT_EQ(ascent + descent, kHeight);
     const auto glyphs = BdfGlyphs(bdf);
-    ASSERT_EQ(glyphs.size(), 62u);
-    for (int k = 0; k < 62; ++k) {
-      const auto& g = glyphs[static_cast<std::size_t>(k)];
-      SCOPED_TRACE("glyph " + std::to_string(k));
-      EXPECT_EQ(g.encoding, first + k);
-      EXPECT_EQ(g.bbx, std::to_string(kWidth) + " " + std::to_string(kHeight) + " 0 0");
+    const std::vector<int> codes = HeldCodes(first);
+    ASSERT_EQ(glyphs.size(), codes.size());
+    for (std::size_t n = 0; n < codes.size(); ++n) {
+      const auto& g = glyphs[n];
+      SCOPED_TRACE("code " + std::to_string(codes[n]));
+      EXPECT_EQ(g.encoding, codes[n]);
+      EXPECT_EQ(g.bbx, std::to_string(kWidth) + " " + std::to_string(kHeight) + " 0 " + std::to_string(-descent));
       ASSERT_EQ(g.rows.size(), static_cast<std::size_t>(kHeight));
       for (int j = 0; j < kHeight; ++j) {
         const std::string& row = g.rows[static_cast<std::size_t>(j)];
         ASSERT_EQ(row.size(), 4u) << "two whole bytes a row";
-        for (int i = 0; i < 16; ++i) ASSERT_EQ(HexBit(row, i), i < kWidth && Lit(32 + k, i, j)) << i << "," << j;
+        for (int i = 0; i < 16; ++i) {
+          ASSERT_EQ(HexBit(row, i), i < kWidth && codes[n] != 32 && Lit(codes[n] - first + 32, i, j)) << i << "," << j;
+        }
       }
     }
   }
@@ -179,7 +200,7 @@ std::uint32_t Word(const Bytes& b, std::size_t at) {
   return static_cast<std::uint32_t>(b.at(at) | b.at(at + 1) << 8 | b.at(at + 2) << 16 | b.at(at + 3) << 24);
 }
 
-TEST_F(ConvertFont, PsfIsReadByPsfxtableWithItsUnicodeTable) {
+TEST_F(ConvertFont, PsfIsAConsoleFontOf256PositionsEachCodeAtItsOwnReadByPsfxtable) {
   struct Case {
     std::string out;
     int first;
@@ -190,13 +211,16 @@ TEST_F(ConvertFont, PsfIsReadByPsfxtableWithItsUnicodeTable) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
 
     const Bytes psf = Read(At(c.out));
-    const std::uint32_t header[] = {0x864AB572, 0, 32, 1, 62, kHeight * 2, kHeight, kWidth};
+    const std::uint32_t header[] = {0x864AB572, 0, 32, 1, 256, kHeight * 2, kHeight, kWidth};
     for (std::size_t n = 0; n < std::size(header); ++n) ASSERT_EQ(Word(psf, 4 * n), header[n]) << "header word " << n;
-    for (int k = 0; k < 62; ++k) {
+    const std::vector<int> codes = HeldCodes(c.first);
+    for (int position = 0; position < 256; ++position) {
+      const bool held = std::find(codes.begin(), codes.end(), position) != codes.end();
       for (int j = 0; j < kHeight; ++j) {
         for (int i = 0; i < 16; ++i) {
-          const std::uint8_t byte = psf.at(32 + static_cast<std::size_t>(k * kHeight * 2 + j * 2 + i / 8));
-          ASSERT_EQ((byte & (0x80 >> (i % 8))) != 0, i < kWidth && Lit(32 + k, i, j)) << k << ":" << i << "," << j;
+          const std::uint8_t byte = psf.at(32 + static_cast<std::size_t>(position * kHeight * 2 + j * 2 + i / 8));
+          const bool want = held && position != 32 && i < kWidth && Lit(position - c.first + 32, i, j);
+          ASSERT_EQ((byte & (0x80 >> (i % 8))) != 0, want) << position << ":" << i << "," << j;
         }
       }
     }
@@ -206,12 +230,12 @@ TEST_F(ConvertFont, PsfIsReadByPsfxtableWithItsUnicodeTable) {
     std::set<std::string> entries;
     std::istringstream lines(ReadText(dir_.out() / "table.txt"));
     for (std::string line; std::getline(lines, line);) {
-      if (!line.empty() && line[0] != '#') entries.insert(line);
+      if (!line.empty() && line[0] != '#' && line.find("U+") != std::string::npos) entries.insert(line);
     }
     std::set<std::string> want;
-    for (int k = 0; k < 62; ++k) {
+    for (const int code : codes) {
       char line[32];
-      std::snprintf(line, sizeof line, "0x%03x\tU+%04x", k, c.first + k);
+      std::snprintf(line, sizeof line, "0x%03x\tU+%04x", code, code);
       want.insert(line);
     }
     EXPECT_EQ(entries, want);
@@ -245,7 +269,9 @@ TEST_F(ConvertFont, PngSheetShowsEveryGlyphInThePaletteColoursAtItsPlace) {
     std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> sheet(
         SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0), SDL_FreeSurface);
     ASSERT_TRUE(sheet);
-    const auto layout = Convert::SheetLayout::For(kWidth, kHeight, 32);
+    // One cell a code from space to the highest grabbed, 'B'.
+    const int cells = 'B' - 32 + 1;
+    const auto layout = Convert::SheetLayout::For(kWidth, kHeight, 'B', cells);
     ASSERT_EQ(sheet->w, layout.width);
     ASSERT_EQ(sheet->h, layout.height);
     const auto pixel = [&](int x, int y) {
@@ -256,15 +282,18 @@ TEST_F(ConvertFont, PngSheetShowsEveryGlyphInThePaletteColoursAtItsPlace) {
     std::set<std::uint32_t> glyphColours;
     for (const std::uint8_t b : font_) glyphColours.insert(Rgb(c.palette, b));
     const int s = layout.scale;
-    for (int k = 0; k < 62; ++k) {
+    const std::vector<int> codes = HeldCodes(32);
+    for (int k = 0; k < cells; ++k) {
       const int x = layout.FrameX(k), y = layout.FrameY(k);
       // The frame is one colour, unlike any colour of the glyphs.
       const std::uint32_t frame = pixel(x, y);
       EXPECT_EQ(glyphColours.count(frame), 0u);
       EXPECT_EQ(pixel(x + layout.frameWidth - 1, y + layout.frameHeight - 1), frame);
+      // A code the font does not hold is an empty frame.
+      const bool held = std::find(codes.begin(), codes.end(), 32 + k) != codes.end();
       for (int i = 0; i < kWidth; ++i) {
         for (int j = 0; j < kHeight; ++j) {
-          const std::uint32_t want = Rgb(c.palette, Pixel(32 + k, i, j));
+          const std::uint32_t want = held ? Rgb(c.palette, Pixel(32 + k, i, j)) : 0xFFFFFF;
           for (int dy = 0; dy < s; ++dy)
             for (int dx = 0; dx < s; ++dx)
               ASSERT_EQ(pixel(x + 1 + i * s + dx, y + 1 + j * s + dy), want) << "glyph " << k << " " << i << "," << j;
@@ -292,8 +321,10 @@ TEST_F(ConvertFont, CHeaderCompilesUnderANameMadeFromTheFileAndHoldsTheBytes) {
     // Included twice, as headers are: the guard must hold.
     const std::string include = "#include \"" + c.out + "\"\n";
     dir_.Write("use.c", "#include <stdio.h>\n" + include + include + "int main(void) {\n" +
-                            "  printf(\"%d %d %d %d\\n\", " + macro + "_WIDTH, " + macro + "_HEIGHT, " + macro +
-                            "_FIRST, " + macro + "_GLYPHS);\n" +
+                            "  int g;\n" +
+                            "  printf(\"%d %d %d\\n\", " + macro + "_WIDTH, " + macro + "_HEIGHT, " + macro +
+                            "_GLYPHS);\n" +
+                            "  for (g = 0; g < " + macro + "_GLYPHS; ++g) printf(\"%lu \", " + c.name + "_codes[g]);\n" +
                             "  fwrite(" + c.name + ", 1, sizeof " + c.name + ", stdout);\n" +
                             "  return 0;\n}\n");
     const std::string program = (dir_.out() / "use").string();
@@ -302,8 +333,14 @@ TEST_F(ConvertFont, CHeaderCompilesUnderANameMadeFromTheFileAndHoldsTheBytes) {
     ASSERT_EQ(cc.exitCode, 0) << cc.err;
     const auto used = RunIn(dir_.path(), {program});
     EXPECT_EQ(used.exitCode, 0);
-    EXPECT_EQ(used.out, std::to_string(kWidth) + " " + std::to_string(kHeight) + " 32 62\n" +
-                            std::string(font_.begin(), font_.end()));
+    std::string want = std::to_string(kWidth) + " " + std::to_string(kHeight) + " 4\n";
+    std::string bytes;
+    for (const int code : HeldCodes(32)) {
+      want += std::to_string(code) + " ";
+      const auto from = font_.begin() + (code - 32) * kWidth * kHeight;
+      bytes.append(from, from + kWidth * kHeight);
+    }
+    EXPECT_EQ(used.out, want + bytes);
   }
 }
 

@@ -341,10 +341,10 @@ TEST(Grab, OneColourExportsOfAFontOnAnotherBackgroundDrawOnlyTheGlyphs) {
     int off;             // the colour drawn as off
     std::string named;   // in the output line
   } const cases[] = {
-      {{}, Sheet::kBackground, "(background colour 17, chosen from the glyphs' borders)"},
-      {{"--background", "auto"}, Sheet::kBackground, "(background colour 17, chosen from the glyphs' borders)"},
-      {{"--background", "17"}, Sheet::kBackground, "(background colour 17)"},
-      {{"--background", "0"}, 0, "(background colour 0)"},
+      {{}, Sheet::kBackground, ", background colour 17 (chosen from the glyphs' borders), "},
+      {{"--background", "auto"}, Sheet::kBackground, ", background colour 17 (chosen from the glyphs' borders), "},
+      {{"--background", "17"}, Sheet::kBackground, ", background colour 17, "},
+      {{"--background", "0"}, 0, ", background colour 0, "},
   };
   for (const auto& c : cases) {
     for (const std::string out : {"font.bdf", "font.psf"}) {
@@ -353,15 +353,21 @@ TEST(Grab, OneColourExportsOfAFontOnAnotherBackgroundDrawOnlyTheGlyphs) {
       SCOPED_TRACE(trace);
       const auto r = Convert(dir, With({"font", "FONT", "--size", Sheet::kCell, out}, c.options));
       ASSERT_EQ(r.exitCode, 0) << r.err;
-      EXPECT_EQ(r.out, "wrote " + out + " " + c.named + "\n");
+      EXPECT_EQ(r.out.rfind("wrote " + out + ": ", 0), 0u) << r.out;
+      EXPECT_NE(r.out.find(c.named), std::string::npos) << r.out;
       const Bytes file = dir.Read(out);
       const auto bitmaps = BdfBitmaps(std::string(file.begin(), file.end()));
+      // A glyph all of the background is left out of the BDF, and blank in the PSF.
+      const bool blankLeftOut = c.off == Sheet::kBackground;
       const auto lit = [&](int k, int i, int j) -> bool {
         if (out == "font.bdf") {
-          const std::string& row = bitmaps.at(static_cast<std::size_t>(k)).at(static_cast<std::size_t>(j));
+          if (blankLeftOut && k == Sheet::kBlankGlyph) return false;
+          const int n = blankLeftOut && k > Sheet::kBlankGlyph ? k - 1 : k;
+          const std::string& row = bitmaps.at(static_cast<std::size_t>(n)).at(static_cast<std::size_t>(j));
           return (std::stoi(row.substr(0, 2), nullptr, 16) & (0x80 >> i)) != 0;
         }
-        return (file.at(32 + static_cast<std::size_t>(k * Sheet::kHeight + j)) & (0x80 >> i)) != 0;
+        // Code c at position c.
+        return (file.at(32 + static_cast<std::size_t>((32 + k) * Sheet::kHeight + j)) & (0x80 >> i)) != 0;
       };
       for (int k = 0; k < 62; ++k)
         for (int i = 0; i < Sheet::kWidth; ++i)

@@ -663,9 +663,10 @@ TEST(ConvertPicture, FailuresSayOneLineExitWith2AndLeaveNoFileBehind) {
       {{"font", "FONT", "--size", "10x32", "out.bdf"}, "--size must be WxH", true},
       {{"font", "FONT", "--size", "10x10x", "out.bdf"}, "--size must be WxH", true},
       {{"font", "FONT", "--size=+8x8", "out.bdf"}, "--size must be WxH", true},
-      {{"font", "FONT", "--size", "8x8", "out.bdf", "--first", "195"}, "--first must be", true},
+      {{"font", "FONT", "--size", "8x8", "out.bdf", "--first", "1114051"}, "--first must be", true},
       {{"font", "FONT", "--size", "8x8", "out.bdf", "--first", "-1"}, "--first must be", true},
       {{"font", "FONT", "--size", "8x8", "out.bdf", "--first", "3e1"}, "--first must be", true},
+      {{"font", "FONT", "--size", "8x8", "out.bdf", "--first", "55290"}, "not all Unicode characters", false},
       {{"font", "FONT", "--size", "8x8"}, "missing OUT", true},
   };
   for (const auto& c : cases) {
@@ -718,7 +719,7 @@ TEST(ConvertPicture, HelpTeachesEachSubcommandWithExamplesThatParse) {
       EXPECT_EQ(example.exitCode, 2) << line;
       EXPECT_EQ(example.err.find("--help"), std::string::npos) << line << ": " << example.err;
     }
-    EXPECT_EQ(taught, (std::set<std::string>{"picture", "palette", "view", "font", "grab", "sample"}));
+    EXPECT_EQ(taught, (std::set<std::string>{"picture", "palette", "view", "font", "grab", "import", "sample"}));
   }
 }
 

@@ -2,7 +2,7 @@
 // runica-convert font … X.ttf: the binary-search fields of the TrueType table directory and
 // of cmap format 4 (searchRange, entrySelector, rangeShift; segCountX2), read from the bytes
 // written and checked against values worked out here from the counts, for fonts of 11 and
-// 13 tables and of two and three cmap segments.
+// 13 tables and of two and four cmap segments.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -36,13 +36,17 @@ Search SearchOver(unsigned count, unsigned size) {
   return {power * size, static_cast<unsigned>(std::countr_zero(power)), (count - power) * size};
 }
 
-// cmap segments of a font whose glyphs have the codes first..first+61: one a run of codes
-// in the character map (32..126 and 160..255), and the closing one for 0xFFFF.
+// cmap segments of a font whose glyphs have the codes first..first+61, with space always
+// there: one a run of codes in the character map (32..126 and 160..255), and the closing one
+// for 0xFFFF.
 unsigned SegmentsOf(int first) {
-  const auto mapped = [](int code) { return (code >= 32 && code <= 126) || (code >= 160 && code <= 255); };
+  const auto mapped = [first](int code) {
+    const bool held = code == 32 || (code >= first && code < first + kGlyphs);
+    return held && ((code >= 32 && code <= 126) || (code >= 160 && code <= 255));
+  };
   unsigned runs = 0;
-  for (int code = first; code < first + kGlyphs; ++code) {
-    if (mapped(code) && (code == first || !mapped(code - 1))) ++runs;
+  for (int code = 0; code < 256; ++code) {
+    if (mapped(code) && (code == 0 || !mapped(code - 1))) ++runs;
   }
   return runs + 1;
 }
@@ -56,8 +60,8 @@ struct FontCase {
 const FontCase kFonts[] = {
     {32, true, 13, 2},    // space to ']': one run
     {32, false, 11, 2},   //
-    {100, false, 11, 3},  // 100..126, then 160..161 after the control codes
-    {120, true, 13, 3},   // 120..126, then 160..181
+    {100, false, 11, 4},  // space, 100..126, then 160..161 after the control codes
+    {120, true, 13, 4},   // space, 120..126, then 160..181
     {0, true, 13, 2},     // 0..31 are control codes: 32..61 alone
 };
 

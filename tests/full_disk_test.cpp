@@ -92,7 +92,10 @@ std::vector<Disk> Disks() {
 // A font saved at 10x10, a CEL, a PNG, a script that takes a shot and one that fills a log.
 void Prepare(const ScratchDir& dir) {
   dir.AddDemoFiles();
-  dir.Write("FONT", Bytes(62 * 10 * 10, 50));
+  // Every glyph colour 50 with one pixel of colour 15 in its middle: ink on a background.
+  AppFixtures::Bytes font = Bytes(62 * 10 * 10, 50);
+  for (std::size_t glyph = 0; glyph < 62; ++glyph) font[glyph * 100 + 55] = 15;
+  dir.Write("FONT", font);
   dir.Write("X.CEL", AppFixtures::GradientCel());
   const auto png = TestSupport::RunConvert(dir, {"view", "X.CEL", "pic.png"});
   ASSERT_EQ(png.exitCode, 0) << png.err;

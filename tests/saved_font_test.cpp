@@ -94,7 +94,7 @@ TEST(SavedFont, WrongFilesAndSizesAreRefusedBeforeAnyWindowOrRun) {
       {{"--font", "F10", "--size", "+5x10"}, "--size +5x10:"},
       {{"--font", "GONE", "--size", "10x10"}, "GONE: No such file or directory"},
       {{"--font", "SUB", "--size", "10x10"}, "SUB: not a font file"},
-      {{"--font", "F10"}, ""},
+      {{"--font", "F10"}, "F10: saved at which box size? Its 6200 bytes fit --size 4x25, 5x20, 10x10, 20x5, 25x4"},
       {{"--size", "10x10"}, ""},
   };
   WriteScript(dir, "quit.script", ClickAt(220, 3) + "click\n" + ClickAt(220, 19));

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
-// convert/fonts/c_header.cpp — the header text: guard, size macros, the offset rule, the bytes a
-// glyph at a time, one column a line.
+// convert/fonts/c_header.cpp — the header text: guard, size macros, the offset rule, the tables,
+// the pixels a glyph at a time, one column a line.
 #include "convert/fonts/c_header.h"
 
 #include <cstdio>
+#include <vector>
 
 namespace Convert {
 
@@ -36,7 +37,7 @@ std::string Upper(std::string s) {
 }
 
 // A comment-safe picture of the character of `code`: 'A' for printable ASCII.
-std::string CharacterNote(int code) {
+std::string CharacterNote(char32_t code) {
   if (code < 33 || code > 126) return "";
   return std::string(" '") + static_cast<char>(code) + "'";
 }
@@ -73,32 +74,69 @@ std::string CIdentifier(const std::string& baseName) {
   return id;
 }
 
-std::string CHeader(const FontFile& font, const std::string& name, const std::string& source) {
+// Numbers as the lines of an array's initializer, 12 a line.
+template <typename Numbers>
+std::string Initializer(const Numbers& numbers) {
+  std::string text;
+  std::size_t n = 0;
+  for (const auto number : numbers) {
+    text += n % 12 == 0 ? "   " : "";
+    text += " " + std::to_string(number) + ",";
+    if (++n % 12 == 0) text += "\n";
+  }
+  if (n % 12 != 0) text += "\n";
+  return text;
+}
+
+std::string CHeader(const FontModel& font, const std::string& name, const std::string& source) {
   const std::string macro = Upper(name);
   const std::string w = std::to_string(font.width), h = std::to_string(font.height);
-  const std::string first = macro + "_FIRST";
+  const std::string glyphs = macro + "_GLYPHS";
+  const std::string type = font.colours.size() <= 256 ? "unsigned char" : "unsigned short";
   std::string text;
   text += "/* " + name + ": a Runica font made by runica-convert" +
-          (source.empty() ? "" : " from " + CommentText(source)) + ": 62 glyphs of " + w + "x" + h + "\n";
-  text += " * colour indices, a line a column below. Row j of column i (both from 1) of the glyph\n";
-  text += " * of character code c (" + first + " to " + first + " + " + macro + "_GLYPHS - 1) is\n";
-  text += " *   " + name + "[((c - " + first + ") * " + macro + "_WIDTH + (i - 1)) * " + macro + "_HEIGHT + (j - 1)]\n";
-  text += " * and holds the colour index the pixel had in the picture it was grabbed from. */\n";
+          (source.empty() ? "" : " from " + CommentText(source)) + ": " + std::to_string(font.glyphs.size()) +
+          " glyphs of " + w + "x" + h + "\n";
+  text += " * colour numbers, a line a column below. Row j of column i (both from 1) of glyph g (0 to\n";
+  text += " * " + glyphs + " - 1, the character " + name + "_codes[g]) is\n";
+  text += " *   " + name + "[(g * " + macro + "_WIDTH + (i - 1)) * " + macro + "_HEIGHT + (j - 1)]\n";
+  text += " * and holds the number of its colour in " + name + "_colours (red, green, blue); " + macro +
+          "_BACKGROUND is\n";
+  text += " * no ink. Glyph g is drawn from its column " + name + "_lefts[g] + 1 at the pen, which then moves\n";
+  text += " * on by " + name + "_advances[g]; " + macro + "_ASCENT rows stand above the baseline. */\n";
   text += "#ifndef " + macro + "_H\n";
   text += "#define " + macro + "_H\n\n";
   text += "#define " + macro + "_WIDTH " + w + "\n";
   text += "#define " + macro + "_HEIGHT " + h + "\n";
-  text += "#define " + macro + "_FIRST " + std::to_string(font.first) + "\n";
-  text += "#define " + macro + "_GLYPHS " + std::to_string(kGlyphCount) + "\n\n";
-  text += "static const unsigned char " + name + "[" + macro + "_GLYPHS * " + macro + "_WIDTH * " + macro +
+  text += "#define " + macro + "_ASCENT " + std::to_string(font.ascent) + "\n";
+  text += "#define " + glyphs + " " + std::to_string(font.glyphs.size()) + "\n";
+  text += "#define " + macro + "_BACKGROUND " + std::to_string(font.background) + "\n\n";
+  std::vector<unsigned long> codes;
+  std::vector<int> lefts, advances;
+  for (const FontGlyph& glyph : font.glyphs) {
+    codes.push_back(glyph.code);
+    lefts.push_back(glyph.left);
+    advances.push_back(glyph.advance);
+  }
+  text += "static const unsigned long " + name + "_codes[" + glyphs + "] = {\n" + Initializer(codes) + "};\n";
+  text += "static const unsigned char " + name + "_lefts[" + glyphs + "] = {\n" + Initializer(lefts) + "};\n";
+  text += "static const short " + name + "_advances[" + glyphs + "] = {\n" + Initializer(advances) + "};\n";
+  text += "static const unsigned char " + name + "_colours[" + std::to_string(font.colours.size()) + "][3] = {\n";
+  for (std::size_t n = 0; n < font.colours.size(); ++n) {
+    const Rgb& c = font.colours[n];
+    text += std::string(n % 4 == 0 ? "   " : "") + " {" + std::to_string(c[0]) + ", " + std::to_string(c[1]) + ", " +
+            std::to_string(c[2]) + "}," + (n % 4 == 3 || n + 1 == font.colours.size() ? "\n" : "");
+  }
+  text += "};\n\n";
+  text += "static const " + type + " " + name + "[" + glyphs + " * " + macro + "_WIDTH * " + macro +
           "_HEIGHT] = {\n";
-  for (int k = 0; k < kGlyphCount; ++k) {
-    text += "    /* " + std::to_string(font.Code(k)) + CharacterNote(font.Code(k)) + " */\n";
+  for (const FontGlyph& glyph : font.glyphs) {
+    text += "    /* " + std::to_string(glyph.code) + CharacterNote(glyph.code) + " */\n";
     for (int column = 0; column < font.width; ++column) {
       text += "   ";
       for (int row = 0; row < font.height; ++row) {
         char number[8];
-        std::snprintf(number, sizeof number, " %3u,", static_cast<unsigned>(font.At(k, column, row)));
+        std::snprintf(number, sizeof number, " %3u,", static_cast<unsigned>(font.At(glyph, column, row)));
         text += number;
       }
       text += "\n";

@@ -33,10 +33,9 @@ constexpr std::uint32_t kInk = 0xFF000000;
 // Frame colours to choose from: the one farthest from every colour the glyphs use.
 constexpr std::uint32_t kFrameChoices[] = {0xFF808080, 0xFFFF00FF, 0xFF00FF00, 0xFFFF8000, 0xFF0080FF};
 
-std::uint32_t PaletteColour(const Palette& palette, std::uint8_t index) {
-  const std::size_t at = static_cast<std::size_t>(index) * 3;
-  return 0xFF000000u | static_cast<std::uint32_t>(DacTo8(palette[at])) << 16 |
-         static_cast<std::uint32_t>(DacTo8(palette[at + 1])) << 8 | DacTo8(palette[at + 2]);
+std::uint32_t Opaque(const Rgb& colour) {
+  return 0xFF000000u | static_cast<std::uint32_t>(colour[0]) << 16 | static_cast<std::uint32_t>(colour[1]) << 8 |
+         colour[2];
 }
 
 // How far apart two colours look: green counts most, red least, as the eye sees them.
@@ -48,16 +47,17 @@ long Distance(std::uint32_t a, std::uint32_t b) {
   return 2 * red * red + 4 * green * green + 3 * blue * blue;
 }
 
-std::uint32_t FrameColour(const FontFile& font, const Palette& palette) {
-  bool used[256] = {};
-  for (const std::uint8_t index : font.bytes) used[index] = true;
+std::uint32_t FrameColour(const FontModel& font) {
+  std::vector<bool> used(font.colours.size(), false);
+  for (const FontGlyph& glyph : font.glyphs) {
+    for (const std::uint16_t pixel : glyph.pixels) used[pixel] = true;
+  }
   std::uint32_t best = kFrameChoices[0];
   long bestDistance = -1;
   for (const std::uint32_t choice : kFrameChoices) {
     long nearest = 9 * 255 * 255 + 1;
-    for (int index = 0; index < 256; ++index) {
-      if (!used[index]) continue;
-      nearest = std::min(nearest, Distance(choice, PaletteColour(palette, static_cast<std::uint8_t>(index))));
+    for (std::size_t n = 0; n < used.size(); ++n) {
+      if (used[n]) nearest = std::min(nearest, Distance(choice, Opaque(font.colours[n])));
     }
     if (nearest > bestDistance) best = choice, bestDistance = nearest;
   }
@@ -106,31 +106,50 @@ class Canvas {
   RgbaImage& image_;
 };
 
-std::string Label(int code) {
+std::string Label(long code) {
   const char character = code >= kLabelFirst && code <= kLabelLast ? static_cast<char>(code) : ' ';
   return std::string(1, character) + " " + std::to_string(code);
 }
 
 }  // namespace
 
-RgbaImage DrawFontSheet(const FontFile& font, const Palette& palette) {
-  const SheetLayout layout = SheetLayout::For(font.width, font.height, font.first);
+RgbaImage DrawFontSheet(const FontModel& font) {
+  // The glyph of each cell, or none for a code the font does not hold.
+  std::vector<const FontGlyph*> cells;
+  const long lowest = font.glyphs.empty() ? 0 : font.glyphs.front().code;
+  const long highest = font.glyphs.empty() ? 0 : font.glyphs.back().code;
+  if (highest - lowest < SheetLayout::kMostCells) {
+    for (long code = lowest; code <= highest && !font.glyphs.empty(); ++code) {
+      cells.push_back(font.Find(static_cast<char32_t>(code)));
+    }
+  } else {
+    for (const FontGlyph& glyph : font.glyphs) cells.push_back(&glyph);
+  }
+  const SheetLayout layout = SheetLayout::For(font.width, font.height, highest, static_cast<int>(cells.size()));
   RgbaImage image;
   image.width = layout.width;
   image.height = layout.height;
   image.pixels.assign(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height), kPaper);
   Canvas canvas(image);
-  const std::uint32_t frame = FrameColour(font, palette);
+  const std::uint32_t frame = FrameColour(font);
   const int s = layout.scale;
-  for (int k = 0; k < kGlyphCount; ++k) {
+  for (std::size_t n = 0; n < cells.size(); ++n) {
+    const int k = static_cast<int>(n);
     const int x = layout.FrameX(k), y = layout.FrameY(k);
-    canvas.Frame(x, y, layout.frameWidth, layout.frameHeight, frame);
-    for (int column = 0; column < font.width; ++column) {
+    const long code = cells[n] != nullptr ? static_cast<long>(cells[n]->code) : lowest + k;
+    canvas.Text(x, layout.LabelY(k), Label(code));
+    if (cells[n] == nullptr) {
+      canvas.Frame(x, y, layout.frameWidth, layout.frameHeight, frame);
+      continue;
+    }
+    const FontGlyph& glyph = *cells[n];
+    canvas.Frame(x, y, glyph.width * s + 2, layout.frameHeight, frame);
+    for (int column = 0; column < glyph.width; ++column) {
       for (int row = 0; row < font.height; ++row) {
-        canvas.Fill(x + 1 + column * s, y + 1 + row * s, s, s, PaletteColour(palette, font.At(k, column, row)));
+        canvas.Fill(x + 1 + column * s, y + 1 + row * s, s, s,
+                    Opaque(font.colours[font.At(glyph, glyph.left + column, row)]));
       }
     }
-    canvas.Text(x, layout.LabelY(k), Label(font.Code(k)));
   }
   return image;
 }

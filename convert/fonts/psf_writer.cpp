@@ -1,6 +1,11 @@
 // SPDX-License-Identifier: MIT
-// convert/fonts/psf_writer.cpp — the 32-byte PSF2 header, the glyphs row by row, the Unicode table.
+// convert/fonts/psf_writer.cpp — placing the glyphs, then the 32-byte PSF2 header, the positions
+// row by row and the Unicode table.
 #include "convert/fonts/psf_writer.h"
+
+#include <string>
+
+#include "platform/screen/cp437.h"
 
 namespace Convert {
 
@@ -9,52 +14,70 @@ namespace {
 constexpr std::uint32_t kMagic = 0x864AB572;
 constexpr std::uint32_t kHeaderSize = 32;
 constexpr std::uint32_t kHasUnicodeTable = 1;
-constexpr std::uint8_t kEndOfGlyph = 0xFF;
+constexpr std::uint8_t kEndOfPosition = 0xFF;
 
 void PutWord(std::vector<std::uint8_t>& out, std::uint32_t value) {
   for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
 }
 
-void PutUtf8(std::vector<std::uint8_t>& out, std::uint32_t code) {
-  if (code < 0x80) {
-    out.push_back(static_cast<std::uint8_t>(code));
-  } else if (code < 0x800) {
-    out.push_back(static_cast<std::uint8_t>(0xC0 | (code >> 6)));
-    out.push_back(static_cast<std::uint8_t>(0x80 | (code & 0x3F)));
-  } else if (code < 0x10000) {
-    out.push_back(static_cast<std::uint8_t>(0xE0 | (code >> 12)));
-    out.push_back(static_cast<std::uint8_t>(0x80 | ((code >> 6) & 0x3F)));
-    out.push_back(static_cast<std::uint8_t>(0x80 | (code & 0x3F)));
-  } else {
-    out.push_back(static_cast<std::uint8_t>(0xF0 | (code >> 18)));
-    out.push_back(static_cast<std::uint8_t>(0x80 | ((code >> 12) & 0x3F)));
-    out.push_back(static_cast<std::uint8_t>(0x80 | ((code >> 6) & 0x3F)));
-    out.push_back(static_cast<std::uint8_t>(0x80 | (code & 0x3F)));
+// The glyph at each position: a code page's position first, then a code below the count at
+// its own, then the first free one; none where the font leaves a position out.
+std::vector<const FontGlyph*> Positions(const FontModel& font) {
+  const std::size_t count = font.glyphs.size() > 256 ? 512 : 256;
+  std::vector<const FontGlyph*> at(count, nullptr);
+  std::vector<const FontGlyph*> unplaced;
+  for (const FontGlyph& glyph : font.glyphs) {
+    const auto position = static_cast<std::size_t>(glyph.position);
+    if (glyph.position >= 0 && position < count && at[position] == nullptr) at[position] = &glyph;
   }
+  for (const FontGlyph& glyph : font.glyphs) {
+    const auto position = static_cast<std::size_t>(glyph.position);
+    const bool placed = glyph.position >= 0 && position < count && at[position] == &glyph;
+    if (placed) continue;
+    if (glyph.code < count && at[glyph.code] == nullptr) {
+      at[glyph.code] = &glyph;
+    } else {
+      unplaced.push_back(&glyph);
+    }
+  }
+  std::size_t free = 0;
+  for (const FontGlyph* glyph : unplaced) {
+    while (free < count && at[free] != nullptr) ++free;
+    if (free == count) break;  // more glyphs than positions: refused before
+    at[free] = glyph;
+  }
+  return at;
 }
 
 }  // namespace
 
-std::vector<std::uint8_t> Psf2Font(const FontFile& font) {
-  const auto glyphBytes = static_cast<std::uint32_t>(font.height * font.RowBytes());
+std::vector<std::uint8_t> Psf2Font(const FontModel& font) {
+  const std::vector<const FontGlyph*> at = Positions(font);
+  const auto rowBytes = static_cast<std::uint32_t>((font.width + 7) / 8);
   std::vector<std::uint8_t> psf;
   PutWord(psf, kMagic);
   PutWord(psf, 0);  // version
   PutWord(psf, kHeaderSize);
   PutWord(psf, kHasUnicodeTable);
-  PutWord(psf, kGlyphCount);
-  PutWord(psf, glyphBytes);
+  PutWord(psf, static_cast<std::uint32_t>(at.size()));
+  PutWord(psf, static_cast<std::uint32_t>(font.height) * rowBytes);
   PutWord(psf, static_cast<std::uint32_t>(font.height));
   PutWord(psf, static_cast<std::uint32_t>(font.width));
 
-  for (int k = 0; k < kGlyphCount; ++k) {
+  for (const FontGlyph* glyph : at) {
     for (int row = 0; row < font.height; ++row) {
-      for (int b = 0; b < font.RowBytes(); ++b) psf.push_back(font.RowByte(k, row, b));
+      for (std::uint32_t b = 0; b < rowBytes; ++b) {
+        psf.push_back(glyph == nullptr ? 0 : font.RowByte(*glyph, row, static_cast<int>(b)));
+      }
     }
   }
-  for (int k = 0; k < kGlyphCount; ++k) {
-    PutUtf8(psf, static_cast<std::uint32_t>(font.Code(k)));
-    psf.push_back(kEndOfGlyph);
+  for (const FontGlyph* glyph : at) {
+    if (glyph != nullptr) {
+      std::string utf8;
+      Platform::Cp437::AppendUtf8(utf8, glyph->code);
+      psf.insert(psf.end(), utf8.begin(), utf8.end());
+    }
+    psf.push_back(kEndOfPosition);
   }
   return psf;
 }

@@ -1,15 +1,18 @@
 // SPDX-License-Identifier: MIT
-// convert/fonts/psf_writer.h — a font file as a PSF2 console font: one bit a pixel, colour 0 off,
-// every other colour on, with a Unicode table that maps glyph k to U+(first + k).
+// convert/fonts/psf_writer.h — a font as a PSF2 console font: one bit a pixel, the background off,
+// every other colour on; 256 positions (512 where more are needed), each code below 256 at its
+// own position (or its code page's), the others at free ones, and a Unicode table naming them.
 #pragma once
 #include <cstdint>
 #include <vector>
 
-#include "convert/fonts/font_file.h"
+#include "convert/fonts/font_model.h"
 
 namespace Convert {
 
-// The codes first..first + 61 must all be Unicode scalar values.
-std::vector<std::uint8_t> Psf2Font(const FontFile& font);
+constexpr std::size_t kMostPsfGlyphs = 512;
+
+// A font of fixed width with at most 512 glyphs; positions it leaves out are blank.
+std::vector<std::uint8_t> Psf2Font(const FontModel& font);
 
 }  // namespace Convert

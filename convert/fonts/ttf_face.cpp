@@ -1,33 +1,37 @@
 // SPDX-License-Identifier: MIT
-// convert/fonts/ttf_face.cpp — the glyphs of a Runica font file, row by row, one ink colour an
-// index.
+// convert/fonts/ttf_face.cpp — the face of a font: the ink colours it uses, numbered from 1.
 #include "convert/fonts/ttf_face.h"
+
+#include <map>
 
 namespace Convert {
 
-TrueTypeFace FaceOfFontFile(const FontFile& font, const TrueTypeOptions& options) {
+TrueTypeFace FaceOfFont(const FontModel& font, const TrueTypeOptions& options) {
   TrueTypeFace face;
   face.height = font.height;
-  face.ascent = font.height;
-  for (std::size_t index = 0; index < 256; ++index) {
-    face.colours.push_back({DacTo8(options.palette[3 * index]), DacTo8(options.palette[3 * index + 1]),
-                            DacTo8(options.palette[3 * index + 2])});
-  }
+  face.ascent = font.ascent;
   face.layers = options.layers;
   face.family = options.family;
   face.copyright = options.copyright;
   face.created = options.created;
-  for (int k = 0; k < kGlyphCount; ++k) {
-    TrueTypeGlyph glyph;
-    glyph.code = static_cast<char32_t>(font.Code(k));
-    glyph.width = font.width;
-    glyph.advance = font.width;
+  std::map<std::uint16_t, std::uint16_t> inkOf;  // a pixel number -> its ink number
+  for (const std::uint16_t colour : font.InkColours()) {
+    face.colours.push_back(font.colours[colour]);
+    inkOf[colour] = static_cast<std::uint16_t>(face.colours.size());
+  }
+  for (const FontGlyph& glyph : font.glyphs) {
+    TrueTypeGlyph out;
+    out.code = glyph.code;
+    out.width = glyph.width;
+    out.left = 0;  // the drawn columns start at the pen: the whole cell, or the ink trimmed to it
+    out.advance = glyph.advance;
     for (int row = 0; row < font.height; ++row) {
-      for (int column = 0; column < font.width; ++column) {
-        glyph.ink.push_back(font.Lit(k, column, row) ? static_cast<std::uint16_t>(font.At(k, column, row) + 1) : 0);
+      for (int column = 0; column < glyph.width; ++column) {
+        const std::uint16_t pixel = font.At(glyph, glyph.left + column, row);
+        out.ink.push_back(pixel == font.background ? 0 : inkOf[pixel]);
       }
     }
-    face.glyphs.push_back(std::move(glyph));
+    face.glyphs.push_back(std::move(out));
   }
   return face;
 }

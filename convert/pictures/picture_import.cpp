@@ -164,4 +164,31 @@ ImportedPicture ImportPicture(const std::string& path, Fit fit, bool dither) { r
 
 ImportedPicture ImportWholePicture(const std::string& path) { return Import(path, std::nullopt, false); }
 
+RgbPicture ImportRgbPicture(const std::string& path) {
+  CheckInput(path, kMaxPictureFileBytes);
+  const auto mostPixels = static_cast<std::size_t>(kMaxPicturePixels);
+  const std::vector<std::uint8_t> frame =
+      RunSandboxed(path, kHeaderBytes + 768 + 3 * mostPixels, [&] { return DecodeFrame(path, std::nullopt); });
+  if (frame.size() < kHeaderBytes + 768) throw Error(path, "damaged: the decoder ended without a result");
+  RgbPicture picture;
+  picture.width = static_cast<int>(GetU32(frame, 0));
+  picture.height = static_cast<int>(GetU32(frame, 4));
+  const bool indexed = frame[12] != 0;
+  const std::size_t pixels = static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height);
+  if (picture.width <= 0 || picture.height <= 0 || picture.width > kMaxPictureSide ||
+      picture.height > kMaxPictureSide || pixels > mostPixels ||
+      frame.size() != kHeaderBytes + 768 + (indexed ? 1 : 3) * pixels) {
+    throw Error(path, "damaged: the decoder ended without a result");
+  }
+  const std::uint8_t* from = frame.data() + kHeaderBytes + 768;
+  if (!indexed) {
+    picture.rgb.assign(from, from + 3 * pixels);
+    return picture;
+  }
+  const std::uint8_t* palette = frame.data() + kHeaderBytes;
+  picture.rgb.resize(3 * pixels);
+  for (std::size_t p = 0; p < pixels; ++p) std::copy_n(palette + 3 * std::size_t{from[p]}, 3, &picture.rgb[3 * p]);
+  return picture;
+}
+
 }  // namespace Convert

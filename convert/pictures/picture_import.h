@@ -6,7 +6,9 @@
 // cut or oversized file is an Error naming it.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "convert/pictures/cel_file.h"
 #include "convert/pictures/picture_fit.h"
@@ -30,5 +32,13 @@ ImportedPicture ImportPicture(const std::string& path, Fit fit, bool dither);
 // palette of an indexed picture as its file gives it (CompletePalette with WholePicture
 // completes it), a true-colour one mapped as ImportPicture maps a frame, without dithering.
 ImportedPicture ImportWholePicture(const std::string& path);
+
+// The picture at its own size as 8-bit red, green and blue a pixel, row by row: an indexed
+// picture's entries as its file gives them, no palette involved.
+struct RgbPicture {
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> rgb;
+};
+RgbPicture ImportRgbPicture(const std::string& path);
 
 }  // namespace Convert

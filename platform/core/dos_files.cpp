@@ -45,6 +45,7 @@ std::vector<OpenFile> openFiles;
 int lastId = 0;
 
 std::string lastFileName;   // see LastFileName
+FileWatch watch;             // see WatchFiles
 
 // ---- failures -------------------------------------------------------------------------
 
@@ -223,6 +224,7 @@ void Reset(File& f, std::uint16_t recSize, Access access, std::source_location w
   f.creating = false;
   f.failed = false;
   f.hostPath = path;
+  if (access == Access::Read && watch.opened) watch.opened(f.name, path, static_cast<std::int64_t>(sb.st_size));
 }
 
 void Rewrite(File& f, std::uint16_t recSize, std::source_location where) {
@@ -353,10 +355,15 @@ void Close(File& f, std::source_location where) {
     return;
   }
   const bool pending = status != 0;
+  const bool creating = f.creating;
+  const std::string target = f.hostPath;
   const int code = Release(f, !pending);
+  if (creating && !pending && code == 0 && watch.written) watch.written(target);
   if (Blocked(where)) return;
   if (code != 0) Fail(code, where);
 }
+
+void WatchFiles(FileWatch w) { watch = std::move(w); }
 
 void Erase(File& f, std::source_location where) {
   if (Blocked(where)) return;

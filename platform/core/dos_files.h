@@ -6,6 +6,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <source_location>
 #include <span>
 #include <string>
@@ -99,6 +100,16 @@ bool Exists(std::string_view name);
 // The DOS name, as assigned, of the file the last open (Reset) or read was for; empty after
 // Reset(). A run-time error that such an operation raised concerns this file.
 const std::string& LastFileName();
+
+// What a host learns of the program's files, for its own records: `opened` for each file a
+// Reset opened for reading alone (its DOS name as assigned, the host path, its size in
+// bytes), `written` for each file a Rewrite made that Close has put in place (the host
+// path). Either may be empty; kept across Reset. The program never knows of them.
+struct FileWatch {
+  std::function<void(const std::string& dosName, const std::string& hostPath, std::int64_t bytes)> opened;
+  std::function<void(const std::string& hostPath)> written;
+};
+void WatchFiles(FileWatch watch);
 
 // Test support: make host writes fail (as a full disk does) once `bytes` more bytes have
 // been written; a negative value turns the failure off.

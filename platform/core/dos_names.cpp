@@ -72,6 +72,8 @@ std::string Upper(std::string_view name) {
   return out;
 }
 
+std::string DosCharacters(std::string_view name) { return Filtered(name); }
+
 bool SameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {

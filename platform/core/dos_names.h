@@ -13,6 +13,9 @@ std::string Upper(std::string_view name);
 // Equal without regard to the case of ASCII letters.
 bool SameName(std::string_view a, std::string_view b);
 
+// The DOS characters of `name`, upper-cased; blanks, dots and every other byte dropped.
+std::string DosCharacters(std::string_view name);
+
 // A name DOS can hold as it stands once upper-cased: 1-8 name characters, then optionally
 // a dot and 1-3 extension characters, all from the DOS set.
 bool IsShortName(std::string_view hostName);

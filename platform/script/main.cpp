@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // platform/script/main.cpp — runica-script SCRIPT [--shots DIR] [--log FILE] [--no-mouse]
-// [--mono] [--heap BYTES] [--font FILE --size WxH]: Runica on the scripted, headless PC.
+// [--mono] [--heap BYTES] [--font FILE [--size WxH] | --last]: Runica on the scripted,
+// headless PC.
 #include <charconv>
 #include <iostream>
 #include <string>
@@ -9,6 +10,7 @@
 #include "app/saved_font.h"
 #include "platform/core/console.h"
 #include "platform/core/shown_names.h"
+#include "platform/core/state_record.h"
 #include "platform/core/stop_signals.h"
 #include "platform/script/script_host.h"
 
@@ -26,7 +28,7 @@ int Fail(const std::string& message) {
 
 int Usage() {
   std::cerr << "usage: runica-script SCRIPT [--shots DIR] [--log FILE] [--no-mouse] [--mono] [--heap BYTES]"
-               " [--font FILE --size WxH]\n";
+               " [--font FILE [--size WxH] | --last]\n";
   return 2;
 }
 
@@ -38,6 +40,7 @@ int main(int argc, char** argv) {
   ScriptHost::Options options;
   std::string scriptPath;
   std::string fontPath, fontSize;
+  bool last = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--shots" && i + 1 < argc) {
@@ -63,18 +66,32 @@ int main(int argc, char** argv) {
       fontPath = argv[++i];
     } else if (arg == "--size" && i + 1 < argc) {
       fontSize = argv[++i];
+    } else if (arg == "--last") {
+      last = true;
     } else if (scriptPath.empty() && !arg.empty() && arg[0] != '-') {
       scriptPath = arg;
     } else {
       return Usage();
     }
   }
-  if (scriptPath.empty() || fontPath.empty() != fontSize.empty()) return Usage();
-  Runica5::SavedFont font;
+  if (scriptPath.empty() || (!fontSize.empty() && fontPath.empty()) || (last && !fontPath.empty())) return Usage();
+  Runica5::Resumed resumed;
+  bool withFont = false;
   if (!fontPath.empty()) {
     std::string error;
-    if (!Runica5::ReadSavedFont(fontPath, fontSize, font, error)) return Fail(error);
-    if (ScriptHost::FileId id; ScriptHost::IdentityOf(fontPath, id)) options.inputs.push_back(id);
+    if (!Runica5::ResumeFont(fontPath, fontSize, resumed, error)) return Fail(error);
+    withFont = true;
+  } else if (last) {
+    std::string error;
+    withFont = Runica5::ResumeLast(resumed, error);
+    if (!withFont && !error.empty()) {
+      std::cerr << "runica-script: the font saved last is not taken: " << Platform::ShownName(error) << '\n';
+    }
+  }
+  // The font and the picture and palette it brings are inputs: no shot or log replaces them.
+  for (const std::string* input : {&resumed.font.path, &resumed.picture, &resumed.palette}) {
+    const std::string host = input == &resumed.font.path ? *input : Platform::StateRecord::HostPathOf(*input);
+    if (ScriptHost::FileId id; !host.empty() && ScriptHost::IdentityOf(host, id)) options.inputs.push_back(id);
   }
 
   // The script is checked whole and then run as it is read, so that a script of any length
@@ -88,9 +105,18 @@ int main(int argc, char** argv) {
   script.clear();
   script.seekg(0);
   ScriptHost::ScriptSteps steps(script);
-  const ScriptHost::Outcome outcome =
-      fontPath.empty() ? ScriptHost::Run(steps, options, Runica5::Main)
-                       : ScriptHost::Run(steps, options, [&font] { Runica5::MainWithFont(font); });
+  Platform::StateRecord::RecordEverySave(
+      [] { return Platform::StateRecord::ProgramState{Runica5::XSize, Runica5::Ysize, Runica5::PallFile}; });
+  const Runica5::SavedFont* font = withFont ? &resumed.font : nullptr;
+  const ScriptHost::Outcome outcome = ScriptHost::Run(steps, options, [&] {
+    if (font != nullptr && !resumed.picture.empty()) {
+      Runica5::MainWithPicture(font, resumed.picture, resumed.palette);
+    } else if (font != nullptr) {
+      Runica5::MainWithFont(*font);
+    } else {
+      Runica5::Main();
+    }
+  });
   if (!outcome.hostError.empty()) return Fail(outcome.hostError);
   if (!outcome.errorMessage.empty()) std::cerr << outcome.errorMessage << '\n';
   if (outcome.scriptEnded) std::cerr << "script ended\n";

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// platform/sdl/main.cpp — runica [--font FILE --size WxH] [--show-errors]: the font
-// grabber in a window.
+// platform/sdl/main.cpp — runica [PICTURE [--fit pad|crop|scale] [--dither]] [--font FILE
+// [--size WxH] | --last] [--show-errors]: the font grabber in a window.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -10,26 +10,47 @@
 
 #include "app/runica5.h"
 #include "app/saved_font.h"
+#include "convert/convert_files.h"
+#include "convert/pictures/picture_fit.h"
+#include "convert/start_picture.h"
 #include "platform/core/console.h"
 #include "platform/core/dos_files.h"
 #include "platform/core/machine.h"
 #include "platform/core/shown_names.h"
+#include "platform/core/state_record.h"
 #include "platform/screen/cp437.h"
+#include "platform/sdl/ending.h"
 #include "platform/sdl/sdl_host.h"
 
 namespace {
 
 const char kUsage[] =
-    "usage: runica [--font FILE --size WxH] [--show-errors]\n"
+    "usage: runica [PICTURE [--fit pad|crop|scale] [--dither]] [--font FILE [--size WxH] | --last]\n"
+    "              [--show-errors]\n"
     "Run it in the folder that holds SMALL.FON and PALLETTE.COL (runica-prepare makes one;\n"
     "runica-launch prepares ~/Runica and starts Runica there).\n"
-    "  --font FILE --size WxH  start with the glyphs of a font saved at box size WxH\n"
-    "  --show-errors           also show a failure to start in a message box\n";
+    "  PICTURE                 start with it shown in its own colours: any picture runica-convert\n"
+    "                          picture takes (or a CEL), written here as NAME.CEL and NAME.COL\n"
+    "  --fit, --dither         how PICTURE is fitted and reduced, as in runica-convert picture\n"
+    "  --font FILE             start with the glyphs of a saved font (its name in any case)\n"
+    "  --size WxH              the box size it was saved at; left out, the recorded or only one\n"
+    "  --last                  start with the font saved last, its picture and palette\n"
+    "  --show-errors           also show a failure to start in a message box\n"
+    "The font saved last is recorded in $XDG_STATE_HOME/runica (~/.local/state/runica).\n";
 
-int Usage() {
-  std::fputs(kUsage, stderr);
+const char kRefusedTitle[] = "Runica could not start";
+
+// A refusal before the window: one line on standard error, and with --show-errors the
+// same in a message box, before the exit with 2.
+int Refuse(const std::string& refusal, bool showErrors, const std::string& more = {}) {
+  // The names in it are shown escaped, so that it stays one line whatever they hold.
+  const std::string line = Platform::ShownName(refusal);
+  std::fprintf(stderr, "runica: %s\n%s", line.c_str(), more.c_str());
+  if (showErrors) SdlHost::Ending::ShowError(nullptr, kRefusedTitle, line + (more.empty() ? "" : "\n\n" + more));
   return 2;
 }
+
+int Usage(bool showErrors, const std::string& why) { return Refuse(why, showErrors, kUsage); }
 
 // The console's last text for the terminal: UTF-8, line ends without the carriage return.
 std::string ForTerminal(const std::string& transcript) {
@@ -118,43 +139,88 @@ std::string Wrapped(const std::string& text, std::size_t width) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string fontPath, fontSize;
-  bool showErrors = false;
-  for (int i = 1; i < argc; ++i) {
+  std::string picture, fit, fontPath, fontSize;
+  bool dither = false, last = false, showErrors = false, options = true;
+  std::string wrong;
+  for (int i = 1; i < argc && std::string(argv[i]) != "--"; ++i) {
+    if (std::string(argv[i]) == "--show-errors") showErrors = true;
+  }
+  for (int i = 1; i < argc && wrong.empty(); ++i) {
     const std::string arg = argv[i];
-    if (arg == "--font" && i + 1 < argc) {
-      fontPath = argv[++i];
-    } else if (arg == "--size" && i + 1 < argc) {
-      fontSize = argv[++i];
-    } else if (arg == "--show-errors") {
-      showErrors = true;
-    } else if (arg == "--help") {
+    if (options && arg == "--") {
+      options = false;
+    } else if (options && arg == "--help") {
       std::fputs(kUsage, stdout);
       return 0;
+    } else if (options && (arg == "--font" || arg == "--size" || arg == "--fit")) {
+      if (i + 1 >= argc) {
+        wrong = arg + " needs a value";
+      } else {
+        (arg == "--font" ? fontPath : arg == "--size" ? fontSize : fit) = argv[++i];
+      }
+    } else if (options && arg == "--dither") {
+      dither = true;
+    } else if (options && arg == "--last") {
+      last = true;
+    } else if (options && arg == "--show-errors") {
+    } else if (options && arg.size() > 1 && arg[0] == '-') {
+      wrong = "unknown option " + arg;
+    } else if (picture.empty() && !arg.empty()) {
+      picture = arg;
     } else {
-      return Usage();
+      wrong = "one picture at most (" + arg + ")";
     }
   }
-  if (fontPath.empty() != fontSize.empty()) return Usage();
-  Runica5::SavedFont font;
+  Convert::Fit fitting = Convert::Fit::Pad;
+  if (wrong.empty() && !fit.empty() && !Convert::ParseFit(fit, fitting)) wrong = "--fit takes pad, crop or scale, not " + fit;
+  if (wrong.empty() && picture.empty() && (!fit.empty() || dither)) wrong = "--fit and --dither go with a PICTURE";
+  if (wrong.empty() && !fontSize.empty() && fontPath.empty()) wrong = "--size goes with --font";
+  if (wrong.empty() && last && !fontPath.empty()) wrong = "--last and --font cannot both be given";
+  if (!wrong.empty()) return Usage(showErrors, wrong);
+
+  Runica5::Resumed resumed;
+  bool withFont = false;
+  std::string error;
   if (!fontPath.empty()) {
-    std::string error;
-    if (!Runica5::ReadSavedFont(fontPath, fontSize, font, error)) {
-      std::fprintf(stderr, "runica: %s\n", Platform::ShownName(error).c_str());
-      return 2;
+    if (!Runica5::ResumeFont(fontPath, fontSize, resumed, error)) return Refuse(error, showErrors);
+    withFont = true;
+  } else if (last) {
+    withFont = Runica5::ResumeLast(resumed, error);
+    if (!withFont && !error.empty()) {
+      std::fprintf(stderr, "runica: the font saved last is not taken: %s\n", Platform::ShownName(error).c_str());
+    }
+  }
+  if (!picture.empty()) {
+    try {
+      const Convert::StartPicture start = Convert::WriteStartPicture(picture, fitting, dither, ".");
+      std::printf("runica: %s is shown as %s with %s (%s)\n", Platform::ShownName(picture).c_str(),
+                  start.celName.c_str(), start.paletteName.c_str(), start.how.c_str());
+      std::fflush(stdout);
+      resumed.picture = start.celName;
+      resumed.palette = start.paletteName;
+    } catch (const Convert::Error& e) {
+      return Refuse(e.what(), showErrors);
     }
   }
 
   SdlHost::Host host;
-  std::string error;
   if (!host.Open(error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }
   host.SetUnsavedQuery([] { return Runica5::GlyphsUnsaved; });
-  const Platform::RunResult result =
-      fontPath.empty() ? Platform::RunProgram(host, Platform::Config{}, Runica5::Main)
-                       : Platform::RunProgram(host, Platform::Config{}, [&font] { Runica5::MainWithFont(font); });
+  Platform::StateRecord::RecordEverySave(
+      [] { return Platform::StateRecord::ProgramState{Runica5::XSize, Runica5::Ysize, Runica5::PallFile}; });
+  const Runica5::SavedFont* font = withFont ? &resumed.font : nullptr;
+  const Platform::RunResult result = Platform::RunProgram(host, Platform::Config{}, [&] {
+    if (!resumed.picture.empty()) {
+      Runica5::MainWithPicture(font, resumed.picture, resumed.palette);
+    } else if (font != nullptr) {
+      Runica5::MainWithFont(*font);
+    } else {
+      Runica5::Main();
+    }
+  });
   if (result.runtimeError) {
     const std::string hint = DataFileHint(result, showErrors);
     std::fprintf(stderr, "%s\n", result.errorMessage.c_str());

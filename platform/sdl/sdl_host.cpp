@@ -21,6 +21,11 @@ constexpr int kBusyPolls = 4;
 // The longest wait for input, in an idle poll, a key read or a pause. Input ends a wait at
 // once; the limit only bounds how late a signal to end the program is seen.
 constexpr std::uint32_t kLongestWaitMs = 250;
+// The busy polls after an input come microseconds apart; asking the display for events in
+// each (several socket reads in SDL and Xlib) cost more than the program's own work, and
+// input comes far less often. A poll without a wait asks at most this often; a wait always
+// asks.
+constexpr std::uint64_t kPumpEveryUs = 1000;
 
 const char kNoDisplay[] = "runica: no display available (set DISPLAY, or run it under Xvfb: xvfb-run runica)";
 
@@ -113,6 +118,13 @@ void Host::Poll() {
   // back for the next refresh means the program has drawn what the input asked for: the
   // host waits for that refresh (or new input) instead of polling through it.
   const bool working = quietPolls_ < kBusyPolls && !video_.FrameHeldBack();
+  if (video_.FrameHeldBack()) {
+    // Nothing that arrives before the next refresh could be shown sooner than it: sleep
+    // until then and take it all in at once, rather than wake for each event on the way.
+    SDL_Delay(video_.NextWait(kLongestWaitMs));
+    Pump(0);
+    return;
+  }
   Pump(working ? 0 : video_.NextWait(kLongestWaitMs));
 }
 
@@ -151,11 +163,18 @@ void Host::PresentIfChanged() {
 bool Host::Pump(std::uint32_t waitMs) {
   bool any = false;
   SDL_Event e;
+  const std::uint64_t nowUs = FrameTrace::NowUs();
   if (waitMs == 0) {
-    SDL_PumpEvents();
-  } else if (SDL_WaitEventTimeout(&e, static_cast<int>(waitMs)) != 0) {
-    Handle(e);
-    any = true;
+    if (nowUs - lastPumpUs_ >= kPumpEveryUs) {
+      SDL_PumpEvents();
+      lastPumpUs_ = nowUs;
+    }
+  } else {
+    if (SDL_WaitEventTimeout(&e, static_cast<int>(waitMs)) != 0) {
+      Handle(e);
+      any = true;
+    }
+    lastPumpUs_ = FrameTrace::NowUs();
   }
   // Whatever else the pump brought in, without pumping again for each event.
   while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {

@@ -69,6 +69,9 @@ class Host final : public Platform::Host {
   // follow take no wait until `quietPolls_` of them in a row have found nothing new.
   bool busy_ = true;
   int quietPolls_ = 0;
+  // When SDL last took in what the display sent (FrameTrace::NowUs): a poll without a wait
+  // asks again only once kPumpEveryUs have passed.
+  std::uint64_t lastPumpUs_ = 0;
   bool quitRequested_ = false;
   // The window was closed (its close button, Alt+F4): ends the program once it is clear
   // that nothing unsaved is lost.

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/core/display.h"
+#include "platform/sdl/window_title.h"
 
 namespace SdlHost {
 namespace {
@@ -18,8 +19,11 @@ namespace Display = Platform::Display;
 namespace ScreenImage = Platform::ScreenImage;
 namespace Scaler = Platform::Scaler;
 
-// The title tells a first-time user where the program's menu is.
+// The title tells a first-time user where the program's menu is. SDL hands a title to X11
+// through the process's locale, which garbles anything but ASCII, so the window is created
+// with the ASCII one and the exact one is set by SetExactTitle.
 constexpr char kTitle[] = "Runica — click the top strip for the menu";
+constexpr char kAsciiTitle[] = "Runica - click the top strip for the menu";
 constexpr int kDefaultWidth = 960;
 constexpr int kDefaultHeight = 720;
 // Below this the lettering of the screens would be illegible.
@@ -70,16 +74,25 @@ bool Video::Open(std::string& error) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
   const Uint32 flags = SDL_WINDOW_RESIZABLE;
-  if (path_ == Path::kRenderer) {
+  // SDL's software renderer draws into the window's own framebuffer, where the video driver
+  // gives windows one (every driver but Wayland's and KMS/DRM's): only what changed is
+  // copied, where an OpenGL renderer composites the whole window each frame, on the
+  // processor when Mesa's rasteriser stands in for a GPU. A renderer the user names
+  // (SDL_RENDER_DRIVER) is taken as named.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  software_ = path_ == Path::kRenderer && !Named(driver, "wayland") && !Named(driver, "kmsdrm") &&
+              SDL_GetHint(SDL_HINT_RENDER_DRIVER) == nullptr;
+  if (path_ == Path::kRenderer && !software_) {
     // Created for OpenGL from the start, so that the renderer need not create it again.
-    window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kDefaultWidth, kDefaultHeight,
-                               flags | SDL_WINDOW_OPENGL);
+    window_ = SDL_CreateWindow(kAsciiTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kDefaultWidth,
+                               kDefaultHeight, flags | SDL_WINDOW_OPENGL);
   }
   if (window_ == nullptr) {
-    window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kDefaultWidth, kDefaultHeight,
-                               flags);
+    window_ = SDL_CreateWindow(kAsciiTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kDefaultWidth,
+                               kDefaultHeight, flags);
   }
   if (window_ == nullptr) return false;
+  SetExactTitle(window_, kTitle);
   SDL_SetWindowMinimumSize(window_, kMinimumWidth, kMinimumHeight);
   SDL_DisplayMode mode{};
   const int display = SDL_GetWindowDisplayIndex(window_);
@@ -98,8 +111,13 @@ bool Video::Open(std::string& error) {
 }
 
 bool Video::OpenRenderer(std::string& error) {
-  renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (software_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  software_ = renderer_ != nullptr;
+  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (renderer_ == nullptr) {
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    software_ = renderer_ != nullptr;
+  }
   if (renderer_ == nullptr) {
     error = std::string("runica: cannot draw in the window: ") + SDL_GetError();
     return false;
@@ -114,6 +132,7 @@ void Video::Close() {
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   texture_ = nullptr;
   renderer_ = nullptr;
+  software_ = false;
   window_ = nullptr;
   surface_ = nullptr;
   textureW_ = textureH_ = 0;
@@ -263,6 +282,8 @@ void Video::Show() {
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, frameW_, frameH_);
     if (texture_ == nullptr) return;
+    // A straight copy: the frame's alpha is opaque, and blending would only cost time.
+    SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
     textureW_ = frameW_;
     textureH_ = frameH_;
     drawn_.assign(1, SDL_Rect{0, 0, frameW_, frameH_});
@@ -274,8 +295,15 @@ void Video::Show() {
                       pitch);
   }
   // The texture is the window's size: copied one to one, the same pixels as the surface.
-  SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  // The software renderer draws into the window's framebuffer, which keeps what it was
+  // given, so only the changed rectangles are copied; an OpenGL back buffer holds nothing
+  // to build on and is drawn whole.
+  if (software_) {
+    for (const SDL_Rect& r : drawn_) SDL_RenderCopy(renderer_, texture_, &r, &r);
+  } else {
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  }
   SDL_RenderPresent(renderer_);
 }
 

@@ -65,6 +65,7 @@ class Video {
   SDL_Window* window_ = nullptr;
   SDL_Surface* surface_ = nullptr;  // the window's, as last drawn into
   SDL_Renderer* renderer_ = nullptr;
+  bool software_ = false;  // renderer_ is SDL's software renderer, drawing into the window's framebuffer
   SDL_Texture* texture_ = nullptr;
   int textureW_ = 0, textureH_ = 0;
 

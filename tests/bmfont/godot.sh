@@ -33,3 +33,18 @@ for spacing in 0 1; do
   fi
   grep -q "Godot read $count characters of 10x10" "$work/log" || { echo "FAILED: no result line" >&2; exit 1; }
 done
+
+# A proportional font grabbed straight from a sheet of Terminus 10x20 (ascent 16), where the
+# console font is there.
+terminus=/usr/share/consolefonts/Uni2-Terminus20x10.psf.gz
+if [ -f "$terminus" ]; then
+  python3 "$here/../fonts/psf_tool.py" sheet "$terminus" "$work/t.ppm" --chars "$(printf '%s' {A..Z} {a..z} 0123456789)"
+  /usr/bin/convert "$work/t.ppm" "PNG24:$work/t.png"
+  "$convert" grab "$work/t.png" --cell 10x20 "$work/prop.fnt" --chars "$(printf '%s' {A..Z} {a..z} 0123456789)" \
+    --proportional >/dev/null
+  count=$(sed -n 's/^chars count=//p' "$work/prop.fnt")
+  (cd "$work/project" && FNT="$work/prop.fnt" ATLAS="$work/prop_0.png" W=any H=20 ADVANCE=any ASCENT=16 \
+    COUNT="$count" timeout 20 godot3-server --no-window -s check_fnt.gd >"$work/log" 2>&1) ||
+    { cat "$work/log"; echo "FAILED: Godot with a proportional font" >&2; exit 1; }
+  grep -q "Godot read $count characters" "$work/log" || { cat "$work/log"; echo "FAILED: no result line" >&2; exit 1; }
+fi

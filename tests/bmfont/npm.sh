@@ -21,3 +21,15 @@ for spacing in 0 1; do
   "$convert" font "$work/FONT" --size 10x10 "$work/xml.fnt" --spacing "$spacing" --format xml >/dev/null
   timeout 60 "$node" "$here/read_back.js" "$modules" "$work/text.fnt" "$work/xml.fnt" 10 10 $((10 + spacing))
 done
+
+# A proportional font grabbed straight from a sheet of Terminus 10x20 (ascent 16), where the
+# console font is there.
+terminus=/usr/share/consolefonts/Uni2-Terminus20x10.psf.gz
+if [ -f "$terminus" ]; then
+  chars=$(printf '%s' {A..Z} {a..z} 0123456789)
+  python3 "$here/../fonts/psf_tool.py" sheet "$terminus" "$work/t.ppm" --chars "$chars"
+  /usr/bin/convert "$work/t.ppm" "PNG24:$work/t.png"
+  "$convert" grab "$work/t.png" --cell 10x20 "$work/text.fnt" --chars "$chars" --proportional >/dev/null
+  "$convert" grab "$work/t.png" --cell 10x20 "$work/xml.fnt" --chars "$chars" --proportional --format xml >/dev/null
+  timeout 20 node "$here/read_back.js" "$modules" "$work/text.fnt" "$work/xml.fnt" any 20 any 16
+fi

@@ -3,13 +3,14 @@
 // descriptors: parse-bmfont-ascii the text flavour, parse-bmfont-xml the XML one. Each must
 // give every char record the file holds, with the values it holds, and both flavours of the
 // same font the same font. Exits non-zero on any difference.
-//   node read_back.js NODE_MODULES TEXT.fnt XML.fnt W H ADVANCE
+// W and ADVANCE "any": a proportional font's own; BASE (default H) is common's base.
+//   node read_back.js NODE_MODULES TEXT.fnt XML.fnt W H ADVANCE [BASE]
 'use strict';
 const fs = require('fs');
 const path = require('path');
 const assert = require('assert');
 
-const [modules, textFile, xmlFile, w, h, advance] = process.argv.slice(2);
+const [modules, textFile, xmlFile, w, h, advance, base = h] = process.argv.slice(2);
 const parseAscii = require(path.join(modules, 'parse-bmfont-ascii'));
 const parseXml = require(path.join(modules, 'parse-bmfont-xml'));
 
@@ -33,12 +34,12 @@ function check(name, parsed, text, pattern) {
     for (const key of Object.keys(record)) {
       assert.strictEqual(got[key], record[key], `${name}: char ${record.id}: ${key} is ${got[key]}`);
     }
-    assert.strictEqual(got.width, Number(w), `${name}: char ${record.id} width`);
+    if (w !== 'any') assert.strictEqual(got.width, Number(w), `${name}: char ${record.id} width`);
     assert.strictEqual(got.height, Number(h), `${name}: char ${record.id} height`);
-    assert.strictEqual(got.xadvance, Number(advance), `${name}: char ${record.id} xadvance`);
+    if (advance !== 'any') assert.strictEqual(got.xadvance, Number(advance), `${name}: char ${record.id} xadvance`);
   });
   assert.strictEqual(parsed.common.lineHeight, Number(h), `${name}: lineHeight`);
-  assert.strictEqual(parsed.common.base, Number(h), `${name}: base`);
+  assert.strictEqual(parsed.common.base, Number(base), `${name}: base`);
   assert.deepStrictEqual(parsed.kernings, [], `${name}: kernings`);
   return records.length;
 }

@@ -3,7 +3,9 @@
 # The desktop start as cmake --install puts it in place: the desktop entry passes
 # desktop-file-validate with no error or warning, the AppStream metainfo passes
 # appstreamcli validate, and the launcher the entry runs, from an empty home, prepares
-# ~/Runica and starts runica there, which a SIGTERM then ends with exit code 255.
+# ~/Runica and starts runica there, which a SIGTERM then ends with exit code 255. The entry
+# opens pictures (%f, their MIME types) and goes on with the last font (an action); the
+# launcher takes a picture named relative to the folder it was started in.
 # A validator that is not installed fails the test, or skips it (exit 77) where it may be
 # missing (tests/support/missing_client.sh).
 set -euo pipefail
@@ -26,7 +28,12 @@ entry=$(ls "$prefix"/share/applications/*.desktop)
 id=$(basename "$entry" .desktop)
 report=$(desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate: $report"
 if grep -E 'error:|warning:' <<<"$report"; then fail "desktop-file-validate found faults"; fi
-grep -qx 'Exec=runica-launch' "$entry" || fail "the entry does not run runica-launch: $(grep Exec "$entry")"
+grep -qx 'Exec=runica-launch %f' "$entry" || fail "the entry does not run runica-launch %f: $(grep Exec "$entry")"
+for type in image/png image/gif image/bmp image/vnd.zbrush.pcx image/x-tga image/jpeg; do
+  grep -q "^MimeType=.*$type;" "$entry" || fail "the entry does not take $type"
+done
+grep -qx 'Actions=last-font;' "$entry" && grep -qx 'Name=Go on with the last font' "$entry" &&
+  grep -qx 'Exec=runica-launch --last' "$entry" || fail "the entry has no action going on with the last font"
 
 metainfo="$prefix/share/metainfo/$id.metainfo.xml"
 [ -f "$metainfo" ] || fail "no metainfo named after the desktop entry ($id.metainfo.xml)"
@@ -67,4 +74,19 @@ rc=0
 out=$(HOME="$home" "$prefix/bin/runica-launch" --font MINE --size 10x10 2>&1) || rc=$?
 [ "$rc" = 2 ] && [[ $out == *"runica: MINE: 4 bytes"* ]] || fail "runica-launch --font MINE gave $rc: $out"
 [ "$(cat "$folder/MINE")" = mine ] || fail "a second launch changed the folder"
+# A picture named relative to where the launcher starts: converted into ~/Runica.
+mkdir "$prefix/pictures"
+"$prefix/bin/runica-convert" view "$folder/SAMPLE.CEL" "$prefix/pictures/my letters.png" >/dev/null
+(cd "$prefix/pictures" && HOME="$home" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+  exec "$prefix/bin/runica-launch" "my letters.png" >"$prefix/launch.out" 2>"$prefix/launch.err") &
+runica_pid=$!
+for _ in $(seq 100); do
+  [ -f "$folder/MYLETTER.COL" ] && break
+  kill -0 "$runica_pid" 2>/dev/null || fail "the launcher with a picture ended: $(cat "$prefix/launch.err")"
+  sleep 0.1
+done
+cmp -s "$folder/MYLETTER.CEL" "$folder/SAMPLE.CEL" || fail "my letters.png did not become MYLETTER.CEL in $folder"
+kill -TERM "$runica_pid"
+wait "$runica_pid" || true
+runica_pid=
 echo "desktop: ok"

@@ -79,6 +79,9 @@ ProgramResult RunProgram(const fs::path& folder, const fs::path& outDir, std::ve
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
     if (chdir(folder.c_str()) != 0) _exit(120);
+    // The hosts' record of the font saved last lives beside the folder, never in the
+    // machine's own state folder: the runs of one scratch folder share it, nothing else.
+    if (setenv("XDG_STATE_HOME", (outDir / "state").c_str(), 1) != 0) _exit(123);
     if (!freopen(outPath.c_str(), "w", stdout) || !freopen(errPath.c_str(), "w", stderr)) _exit(121);
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());

@@ -45,7 +45,8 @@ struct ProgramResult {
 
 // Runs `args` (the program first: a path, or a name found on PATH) with `folder` as its
 // current directory; its standard output and error go through files in `outDir`, so that
-// they never show up in the folder's listing. Waits for it.
+// they never show up in the folder's listing. XDG_STATE_HOME is `outDir`/state, so that the
+// record of the font saved last is the folder's own. Waits for it.
 ProgramResult RunProgram(const fs::path& folder, const fs::path& outDir, std::vector<std::string> args);
 
 struct ScriptResult {

@@ -98,7 +98,7 @@ one = fixture.Run(sys.argv[1], one_colour=14)
 shots = {}
 for name in ("One.ttf", "One.woff2"):
     out = one.export(name, "--palette", "TEST.COL")
-    fixture.check(failures, out.endswith(", plain outlines, drawn in the text colour\n"), f"{name}: {out!r}")
+    fixture.check(failures, ", plain outlines, drawn in the text colour, " in out, f"{name}: {out!r}")
     shots[name] = screenshot(one, name, fixture.WIDTH, fixture.HEIGHT)
     compare(shots[name], one, fixture.WIDTH, fixture.HEIGHT, lambda index: TEXT, f"one colour {name}", failures)
 fixture.check(failures, shots["One.woff2"].tobytes() == shots["One.ttf"].tobytes(),

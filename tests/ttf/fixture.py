@@ -43,7 +43,8 @@ def shape_glyph(rows, width, height):
     """A glyph (glyph[column][row]) with the shape drawn at (1, 1)."""
     glyph = [[BACKGROUND] * height for _ in range(width)]
     if rows is None:
-        return [[0] * height for _ in range(width)]
+        # Colour 15, not 0: a glyph wholly of colour 0 is a cell never stored, and no glyph.
+        return [[15] * height for _ in range(width)]
     for j, line in enumerate(rows):
         for i, c in enumerate(line):
             if c != '.':
@@ -60,8 +61,12 @@ def glyphs(width, height):
     palette_choice = [0, 4, 14, 40, 200, 9, 63]
     while len(out) < GLYPHS:
         density = rng.choice([0.2, 0.5, 0.8])
-        out.append([[rng.choice(palette_choice) if rng.random() < density else BACKGROUND
-                     for _ in range(height)] for _ in range(width)])
+        glyph = [[rng.choice(palette_choice) if rng.random() < density else BACKGROUND
+                  for _ in range(height)] for _ in range(width)]
+        # A glyph all of the background is no glyph (only space is kept): give each some ink.
+        if all(v == BACKGROUND for column in glyph for v in column):
+            glyph[0][0] = 4
+        out.append(glyph)
     return out
 
 

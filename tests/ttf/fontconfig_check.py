@@ -17,7 +17,7 @@ cases = [  # run, file, options, family, character set, colour
     (one, "one.ttf", [], "one", "20-5d", "False"),
     (one, "one layer.ttf", ["--colour"], "one layer", "20-5d", "True"),
     (run, "named.ttf", ["--family", "Pixel Sans"], "Pixel Sans", "20-5d", "True"),
-    (run, "latin1.ttf", ["--first", "160"], "latin1", "a0-dd", "True"),
+    (run, "latin1.ttf", ["--first", "160"], "latin1", "20 a1-dd", "True"),
     (run, "controls.ttf", ["--first", "0"], "controls", "20-3d", "True"),
 ]
 for run, name, options, family, charset, colour in cases:

@@ -219,7 +219,8 @@ cases = [  # run, file, options, layer colours (none: no COLR), the output's end
 ]
 for where, name, options, layers, end in cases:
     out = where.export(name, "--palette", "TEST.COL", *options)
-    check(out == f"wrote {name} (background colour 1, chosen from the glyphs' borders), {end}\n", f"{name}: {out!r}")
+    check(out.startswith(f"wrote {name}: a TrueType font, 62 glyphs (codes 32 to 93), {end}, background colour 1 "),
+          f"{name}: {out!r}")
     made = TTFont(where.path(name))
     check(("COLR" in made) == (layers is not None) and ("CPAL" in made) == (layers is not None),
           f"{name}: COLR and CPAL {'missing' if layers else 'written'}")
@@ -238,22 +239,25 @@ vga = {0: (0, 0, 0), 4: (170, 0, 0), 9: (85, 85, 255), 14: (255, 255, 85)}
 check(set(vga.values()) <= power_on, f"power-on CPAL colours {sorted(power_on)}")
 
 # ---- codes: the character map, its Unicode ranges and code pages -------------------------
+# The fixture's glyph 0 is all background: at code FIRST it is no glyph, and space (32) is
+# always there, the fixture's glyph 32 - FIRST where it holds code 32, else empty.
 cases = [  # --first, the codes in the cmap, Unicode range bits, code page bits, the note
-    ("0", range(32, 62), {0}, 0, "note: codes 0 to 31 are control characters: their glyphs are in the font, "
+    ("0", range(32, 62), {0}, 0, "note: codes 1 to 31 are control characters: their glyphs are in the font, "
                                  "but not in its character map\n"),
     ("32", range(32, 94), {0}, 1, ""),
-    ("100", list(range(100, 127)) + list(range(160, 162)), {0, 1}, 0,
+    ("100", [32] + list(range(101, 127)) + list(range(160, 162)), {0, 1}, 0,
      "note: codes 127 to 159 are control characters: their glyphs are in the font, but not in its character map\n"),
-    ("160", range(160, 222), {1}, 0, ""),
+    ("160", [32] + list(range(161, 222)), {0, 1}, 0, ""),
 ]
 for first, codes, ranges, pages, note in cases:
     out = run.export("My Font.ttf", "--first", first, "--background", "1")
-    want = f"wrote My Font.ttf (background colour 1), colour layers in {len(used)} colours\n" + note
-    check(out == want, f"--first {first}: {out!r}")
+    check(f", colour layers in {len(used)} colours, background colour 1, " in out and out.endswith("\n" + note if note else "\n")
+          and out.count("\n") == (2 if note else 1), f"--first {first}: {out!r}")
+    held = sorted({32} | {int(first) + k for k in range(1, fixture.GLYPHS)})
     font = load("My Font.ttf")
     cmap = font["cmap"].getBestCmap()
     check(sorted(cmap) == list(codes), f"--first {first}: cmap {sorted(cmap)}")
-    check(all(cmap[c] == font.getGlyphOrder()[c - int(first) + 1] for c in cmap), f"--first {first}: cmap glyphs")
+    check(all(cmap[c] == font.getGlyphOrder()[held.index(c) + 1] for c in cmap), f"--first {first}: cmap glyphs")
     check_names(font, "My Font", f"--first {first}", "MyFont")
     os2 = font["OS/2"]
     check(os2.getUnicodeRanges() == ranges, f"--first {first}: Unicode ranges {os2.getUnicodeRanges()}")

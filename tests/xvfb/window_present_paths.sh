@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# The real window under Xvfb shows the same pixels through both present paths (the X11
-# window surface and the renderer, RUNICA_PRESENT), in sharp scaling and in integer scaling,
+# The real window under Xvfb shows the same pixels through every present path (the X11
+# window surface, and the renderer of RUNICA_PRESENT: SDL's software renderer, as X11 gets
+# it, and OpenGL, as Wayland and KMS/DRM get it), in sharp scaling and in integer scaling,
 # of mode 13h and of the text screen; Alt+F11 switches to integer scaling, where every
 # display pixel is an exact 3x3 block in the 960x720 window and every text pixel one window
 # pixel, as RUNICA_SCALE=integer starts it.
@@ -48,8 +49,9 @@ expect_integer_box() {
 }
 
 start_xvfb
-for path in surface renderer; do
-  export RUNICA_PRESENT=$path
+for path in surface renderer opengl; do
+  export RUNICA_PRESENT=${path/opengl/renderer}
+  if [ "$path" = opengl ]; then export SDL_RENDER_DRIVER=opengl; else unset SDL_RENDER_DRIVER; fi
   start_runica "$RUNICA" "$DEMO"
   find_picture
   expect_colours "$WAIT" "the box at its start place ($path)" "45 50 $BLUE" "40 55 $BLUE"
@@ -84,9 +86,12 @@ for path in surface renderer; do
   wait_runica
 done
 for shot in sharp integer text-sharp text-integer; do
-  cmp -s "$WORK/$shot-surface.rgb" "$WORK/$shot-renderer.rgb" ||
-    fail "the surface and the renderer show different pixels ($shot)"
+  for path in renderer opengl; do
+    cmp -s "$WORK/$shot-surface.rgb" "$WORK/$shot-$path.rgb" ||
+      fail "the surface and the $path renderer show different pixels ($shot)"
+  done
 done
+unset SDL_RENDER_DRIVER
 
 # RUNICA_SCALE=integer starts in integer scaling, and the pointer maps onto its picture.
 unset RUNICA_PRESENT

@@ -76,6 +76,8 @@ package_of() {
 # once, and the next number is tried.
 start_xvfb() {
   WORK=$(mktemp -d)
+  # The record of the font saved last is the test's own, never the machine's.
+  export XDG_STATE_HOME="$WORK/state"
   XVFB_PID=
   WM_PID=
   RUNICA_PID=
