@@ -21,6 +21,8 @@
 #include "convert/convert_files.h"
 #include "convert/font_export.h"
 #include "convert/grab_command.h"
+#include "convert/pictures/picture_fit.h"
+#include "convert/start_picture.h"
 #include "platform/core/dos_files.h"
 #include "platform/core/machine.h"
 #include "platform/web/page_calls.h"
@@ -70,6 +72,9 @@ const char* Converted(const char* name, const char* args) {
 }
 // The font the next run starts with, once the page has asked for one.
 std::optional<Runica5::SavedFont> nextFont;
+// The picture and palette (DOS names on drive C:) the next run shows, once the page has
+// opened a picture.
+std::optional<Convert::StartPicture> nextPicture;
 bool running = false;
 
 // Converted, with the Worker's answer for the picture that is its first argument.
@@ -102,6 +107,7 @@ EMSCRIPTEN_KEEPALIVE const char* runica_go_on_with_font(const char* path, const 
     error = "Runica has ended: reload the page to start it again";
   } else if (Runica5::ReadSavedFont(path, size, font, error)) {
     nextFont = std::move(font);
+    nextPicture.reset();
     host.EndRun();
   }
   return error.c_str();
@@ -112,15 +118,42 @@ EMSCRIPTEN_KEEPALIVE const char* runica_go_on_with_font(const char* path, const 
 // failure ("runica-convert: FILE: REASON").
 EMSCRIPTEN_KEEPALIVE const char* runica_convert_font(const char* args) { return Converted("font", args); }
 
-// `runica-convert picture` with the arguments of `args` (IN first, then as runica_convert_font),
-// its picture decoded already by the page's Worker into `answer` (its kind byte and what
-// follows, `size` bytes), where the command would fork its decoding child.
-EMSCRIPTEN_KEEPALIVE const char* runica_convert_picture(const char* args, const std::uint8_t* answer, int size) {
-  return ConvertedWithPicture("picture", args, answer, size);
+// Opens the picture at `path` (the page's file system; its frame decoded by the Worker into
+// `answer`: its kind byte and what follows, `size` bytes) as `runica PICTURE` does: converted into NAME.CEL
+// and NAME.COL on drive C: (named as the window names them, never over another file), then
+// Runica starts again with it shown. "0" and what was done, or "2" and the one line saying
+// why not; the run goes on then.
+EMSCRIPTEN_KEEPALIVE const char* runica_open_picture(const char* path, const char* fit, int dither,
+                                                     const std::uint8_t* answer, int size) {
+  static std::string result;
+  Convert::Fit fitting = Convert::Fit::Pad;
+  if (!running) {
+    result = "2Runica has ended: reload the page to start it again";
+  } else if (!Convert::ParseFit(fit, fitting)) {
+    result = std::string("2--fit takes pad, crop or scale, not ") + fit;
+  } else {
+    WebHost::PageDecoder::Hand(path, size > 0 ? answer[0] : 0,
+                               size > 1 ? std::vector<std::uint8_t>(answer + 1, answer + size) : std::vector<std::uint8_t>());
+    try {
+      const Convert::StartPicture start = Convert::WriteStartPicture(path, fitting, dither != 0, kDrive);
+      result = "0" + start.celName + " and " + start.paletteName + " (" + start.how + ")";
+      nextPicture = start;
+      nextFont.reset();
+      host.EndRun();
+    } catch (const Convert::Error& e) {
+      result = std::string("2runica: ") + e.what();
+    } catch (const std::bad_alloc&) {
+      result = "2runica: out of memory";
+    }
+    WebHost::PageDecoder::Forget();
+  }
+  return result.c_str();
 }
 
-// `runica-convert grab` likewise: its sheet decoded by the Worker at its own size (a CEL
-// sheet is read as it is, and `size` may then be 0).
+// `runica-convert grab` with the arguments of `args` (the sheet first, then as
+// runica_convert_font), its sheet decoded by the page's Worker into `answer` as for
+// runica_open_picture, where the command would fork its decoding child (a CEL sheet is read
+// as it is, and `size` may then be 0).
 EMSCRIPTEN_KEEPALIVE const char* runica_convert_grab(const char* args, const std::uint8_t* answer, int size) {
   return ConvertedWithPicture("grab", args, answer, size);
 }
@@ -142,10 +175,15 @@ int main() {
   std::function<void()> program = Runica5::Main;
   for (;;) {
     const Platform::RunResult result = Platform::RunProgram(host, Platform::Config{}, program);
-    if (host.TakeEndedRun() && nextFont) {
-      // The page asked for another start: the program again, from the font.
-      program = [font = *nextFont] { Runica5::MainWithFont(font); };
+    if (host.TakeEndedRun() && (nextFont || nextPicture)) {
+      // The page asked for another start: the program again, from the font or the picture.
+      if (nextPicture) {
+        program = [picture = *nextPicture] { Runica5::MainWithPicture(nullptr, picture.celName, picture.paletteName); };
+      } else {
+        program = [font = *nextFont] { Runica5::MainWithFont(font); };
+      }
       nextFont.reset();
+      nextPicture.reset();
       continue;
     }
     running = false;

@@ -138,24 +138,59 @@
     });
   }
 
-  // Open a picture: `runica-convert picture` itself (runica_convert_picture) into NAME.CEL
-  // and NAME.COL on drive C:. NAME: the one given, else the picture's own name cut to eight
-  // letters and digits.
+  // Open a picture, as `runica PICTURE` does (runica_open_picture): converted into NAME.CEL
+  // and NAME.COL on drive C:, named as the window names them and never over another file,
+  // then Runica starts again with it shown; after a question while glyphs are unsaved.
   var FIT_NUMBERS = { pad: 0, crop: 1, scale: 2 };
   function dosName(text) { return text.toUpperCase().replace(/[^A-Z0-9_-]/g, '').slice(0, 8); }
   function openPicture(file) {
     var line = document.getElementById('picture-line');
-    var name = dosName(document.getElementById('picture-name').value.trim() || file.name.replace(/\.[^.]*$/, ''));
-    if (!name) { line.textContent = 'Give the picture a name for its CEL file.'; return Promise.resolve(); }
+    if (Module._runica_glyphs_unsaved() &&
+        !confirm('Glyphs stored since the last SAVE will be lost. Open ' + file.name + ' anyway?')) {
+      return Promise.resolve();
+    }
     var fit = document.getElementById('picture-fit').value;
-    return convertWithPicture(file, FIT_NUMBERS[fit], true, Module._runica_convert_picture, [name + '.CEL', name + '.COL'],
-      function (input, dir) {
-        var args = [input, dir + '/' + name + '.CEL', '--palette', dir + '/' + name + '.COL', '--fit', fit];
-        if (document.getElementById('picture-dither').checked) args.push('--dither');
-        if (document.getElementById('picture-free').checked) args.push('--free-ui-colours');
-        return args;
-      }, line);
+    var dither = document.getElementById('picture-dither').checked ? 1 : 0;
+    var inName = file.name.replace(/[\/\\]/g, '_');
+    line.textContent = 'Converting ' + inName + '…';
+    return file.arrayBuffer().then(function (buffer) {
+      var bytes = new Uint8Array(buffer);
+      return decodePicture(inName, bytes, FIT_NUMBERS[fit]).then(function (answer) {
+        if (answer.kind === 'R') { line.textContent = 'runica: ' + answer.reason; return; }
+        var body = answer.kind === 'K' ? answer.bytes : new TextEncoder().encode(answer.reason);
+        var FS = Module.FS;
+        emptied('/in');
+        FS.writeFile('/in/' + inName, bytes);
+        var at = Module._malloc(1 + body.length);
+        Module.HEAPU8[at] = answer.kind.charCodeAt(0);
+        Module.HEAPU8.set(body, at + 1);
+        var text;
+        try {
+          text = Module.runica.withoutWaiting(function () {
+            return callWithStrings(function (p, f) { return Module._runica_open_picture(p, f, dither, at, 1 + body.length); },
+              ['/in/' + inName, fit]);
+          });
+        } finally {
+          Module._free(at);
+          FS.unlink('/in/' + inName);
+        }
+        line.textContent = text[0] === '0' ? 'Shown: ' + text.slice(1) : text.slice(1).split('/in/').join('');
+        listFiles();
+        canvas.focus();
+      });
+    });
   }
+  document.getElementById('picture').addEventListener('change', function (e) {
+    var file = e.target.files[0];
+    e.target.value = '';
+    if (file) openPicture(file);
+  });
+  window.addEventListener('dragover', function (e) { e.preventDefault(); });
+  window.addEventListener('drop', function (e) {
+    e.preventDefault();
+    var file = e.dataTransfer && e.dataTransfer.files[0];
+    if (file && running) openPicture(file);
+  });
 
   // Sheet: `runica-convert grab` itself (runica_convert_grab) on a ready font sheet, into a
   // font on drive C: (and, for a sheet that is not a CEL, the palette its indices refer to).
@@ -177,21 +212,9 @@
     if (file) cutSheet(file);
   });
 
-  document.getElementById('picture').addEventListener('change', function (e) {
-    var file = e.target.files[0];
-    e.target.value = '';
-    if (file) openPicture(file);
-  });
-  window.addEventListener('dragover', function (e) { e.preventDefault(); });
-  window.addEventListener('drop', function (e) {
-    e.preventDefault();
-    var file = e.dataTransfer && e.dataTransfer.files[0];
-    if (file && running) openPicture(file);
-  });
-
   // Export: `runica-convert font` itself (the same C++, runica_convert_font) on a font of
-  // drive C:, into a folder of the page's memory (see convertWithPicture); whatever it wrote is downloaded (a BMFont is its .fnt
-  // and its atlas). Its words as a shell would split them: blanks, and "double quotes".
+  // drive C:, into a folder of the page's memory (see convertWithPicture); whatever it
+  // wrote is downloaded (a BMFont is its .fnt and its atlas). Its words as a shell would split them: blanks, and "double quotes".
   function words(text) {
     var out = [];
     text.replace(/"([^"]*)"|(\S+)/g, function (all, quoted, plain) { out.push(quoted !== undefined ? quoted : plain); });

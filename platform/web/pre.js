@@ -109,6 +109,21 @@ Module.runica = (function () {
         if (Module.page && Module.page.driveSaved) Module.page.driveSaved();
       });
     },
+    // Runs `call`, an entry of the program called while its loop is suspended, so that it
+    // cannot wait: a file closed on drive C: is fsynced, and an fsync there would wait for
+    // IndexedDB. Meanwhile the drive's fsync does nothing; the drive is written through
+    // right after instead.
+    withoutWaiting: function (call) {
+      var type = FS.lookupPath('/C').node.mount.type;
+      var syncfs = type.syncfs;
+      type.syncfs = null;
+      try {
+        return call();
+      } finally {
+        type.syncfs = syncfs;
+        Module.runica.saveDrive();
+      }
+    },
     ended: function (code, message) {
       if (Module.page && Module.page.ended) Module.page.ended(code, message);
     },

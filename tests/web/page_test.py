@@ -228,21 +228,30 @@ def test_open_picture_and_sheet_write_what_runica_convert_writes(browser, server
             b.evaluate("document.getElementById('picture-line').textContent = ''")
             b.upload("#picture", [os.path.join(work, picture)])
             line = b.wait_for("!document.getElementById('picture-line').textContent.startsWith('Converting')"
-                              " && document.getElementById('picture-line').textContent", what=f"{picture} converted")
+                              " && document.getElementById('picture-line').textContent", what=f"{picture} opened")
             run = subprocess.run([tools.convert, "picture", picture, name + ".CEL", "--palette", name + ".COL"],
                                  cwd=work, capture_output=True, text=True, timeout=30)
             if run.returncode != 0:
                 # The converter's one line, and nothing on drive C:.
-                assert line == run.stderr.strip(), f"the page says {line!r}, runica-convert {run.stderr.strip()!r}"
+                assert line == run.stderr.strip().replace("runica-convert: ", "runica: ", 1), \
+                    f"the page says {line!r}, runica-convert {run.stderr.strip()!r}"
                 assert b.drive_file(name + ".CEL") is None and b.drive_file(name + ".COL") is None
                 continue
-            assert line.strip() == run.stdout.strip().replace(work + "/", ""), \
-                f"the page says {line!r}, runica-convert {run.stdout.strip()!r}"
+            assert line.startswith(f"Shown: {name}.CEL and {name}.COL ("), f"the page says {line!r}"
             for ext in (".CEL", ".COL"):
                 with open(os.path.join(work, name + ext), "rb") as f:
                     assert b.drive_file(name + ext) == f.read(), f"{name}{ext} on drive C: is not runica-convert's"
+            if picture == "letters.gif":
+                # Runica started again with it shown in its colours: index 5 at (30, 100).
+                settle(b, 1)
+                shown = Image.open(io.BytesIO(b.canvas_png())).convert("RGB")
+                left, top, width, height = b.canvas_box()
+                colour = shown.getpixel((int((30.5) * width / 320), int((100.5) * height / 200)))
+                with open(os.path.join(work, name + ".COL"), "rb") as f:
+                    dac = f.read()[15:18]
+                want = tuple((v << 2) | (v >> 4) for v in dac)
+                assert colour == want, f"after Open picture the screen shows {colour} at (30, 100), not {want}"
         assert run.returncode == 2, "the damaged PNG converted"
-
         # Sheet: grab's cut of SAMPLE.CEL (read as it is) and of the GIF (decoded by the Worker,
         # its palette beside the font).
         shutil.copy(os.path.join(tools.demo, "SAMPLE.CEL"), work)
