@@ -10,7 +10,7 @@ ASAN_BUILD ?= build-asan
 BENCH_BUILD ?= build-bench
 CMAKE_FLAGS ?=
 
-.PHONY: all deps deps-tests build run test test-release test-asan bench docs clean
+.PHONY: all deps deps-tests build run test test-release test-asan bench docs clean web serve
 
 all: build
 
@@ -32,8 +32,10 @@ run: build
 
 test: deps-tests test-release test-asan test-fuzz
 
-test-release: deps-tests
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRUNICA_WERROR=ON $(CMAKE_FLAGS)
+# The web tests (label web) run in the release build's ctest and drive the page `make web`
+# built, so it is built first.
+test-release: deps-tests web
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRUNICA_WERROR=ON -DRUNICA_WEB_BUILD=$(CURDIR)/$(WEB_BUILD) $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure
 
@@ -41,24 +43,43 @@ test-asan: deps-tests
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DRUNICA_SANITIZE=ON -DRUNICA_WERROR=ON $(CMAKE_FLAGS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  ctest --test-dir $(ASAN_BUILD) -j $(JOBS) --output-on-failure -LE xvfb
+	  ctest --test-dir $(ASAN_BUILD) -j $(JOBS) --output-on-failure -LE 'xvfb|web'
 
-bench: deps-tests
+bench: deps-tests web
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DRUNICA_BENCH=ON -DBUILD_TESTING=OFF -DRUNICA_WERROR=ON $(CMAKE_FLAGS)
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	bash bench/run.sh $(BENCH_BUILD)
 	bash bench/tools.sh $(BENCH_BUILD)
+	/usr/bin/python3 -B bench/web_bench.py $(WEB_BUILD)
 
-# The pictures of the README, made by runica-script from docs/shots/*.script.
-docs: deps-tests build
+# The pictures of the README, made by runica-script from docs/shots/*.script, and the web
+# page's by headless Chromium.
+docs: deps-tests build web
 	scripts/make-doc-shots.sh $(BUILD)
+	/usr/bin/python3 -B scripts/make-web-shot.py $(WEB_BUILD) docs/web.png
 	scripts/make-convert-shot.sh $(BUILD)
 	scripts/make-font-sheet.sh $(BUILD)
 	scripts/make-sample-text.sh $(BUILD)
 	scripts/make-game-shots.sh $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(WEB_BUILD)
+
+# ---- the web page: `make web` builds it into build-web/, `make serve` serves it --------
+# Debian's emscripten: its JavaScript tools find their modules (acorn) only on NODE_PATH
+# where another node comes first; its ports are frozen, so scripts/web-libs.sh builds the C
+# libraries the page needs from Debian's sources, once, into $(WEB_BUILD)/prefix.
+WEB_BUILD ?= build-web
+PORT ?= 8000
+web: export NODE_PATH := /usr/share/nodejs$(if $(NODE_PATH),:$(NODE_PATH))
+web:
+	@scripts/install-deps.sh --web
+	scripts/web-libs.sh $(WEB_BUILD) $(JOBS)
+	emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DRUNICA_WERROR=ON -DBUILD_TESTING=OFF $(CMAKE_FLAGS)
+	cmake --build $(WEB_BUILD) -j $(JOBS)
+
+serve: web
+	python3 platform/web/serve.py $(WEB_BUILD) $(PORT)
 
 # ---- random and hostile input: the fuzz targets, and `make soak` -----------------------
 # The fuzz targets are built with clang in a folder of their own; `make test` runs each for

@@ -6,7 +6,9 @@
 #
 #   scripts/install-deps.sh           what building and running the programs need
 #   scripts/install-deps.sh --tests   that, and what only the tests, the benchmarks, the
-#                                     fuzz targets and the README's pictures need
+#                                     fuzz targets and the README's pictures need (the
+#                                     web page's packages among them)
+#   scripts/install-deps.sh --web     that, and what the web page needs (make web)
 #   scripts/install-deps.sh --list    prints the packages of the list instead, one a line,
 #                                     installed or not (with --tests, both lists)
 #
@@ -69,8 +71,21 @@ if ! command -v node >/dev/null 2>&1; then
   test_packages+=(nodejs npm)
 fi
 
+# The web page (make web, make serve): Debian's emscripten, and what fetches and unpacks
+# the sources of the C libraries it builds for the page. One package a line.
+web_packages=(
+  emscripten
+  dpkg-dev              # apt-get source unpacks with dpkg-source
+  console-data          # the text screen's font, put into the page
+)
+# The web tests: headless Chromium through the DevTools protocol.
+test_packages+=(
+  "${web_packages[@]}"
+  python3-websocket
+)
+
 usage() {
-  echo "usage: $0 [--tests] [--list]" >&2
+  echo "usage: $0 [--tests] [--web] [--list]" >&2
   exit 2
 }
 
@@ -79,6 +94,7 @@ list=false
 for arg in "$@"; do
   case "$arg" in
     --tests) packages+=("${test_packages[@]}") ;;
+    --web) packages+=("${web_packages[@]}") ;;
     --list) list=true ;;
     *) usage ;;
   esac

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl/picture_area.h"
+#include "platform/screen/picture_area.h"
 
 namespace {
 
-using SdlHost::Area;
-using SdlHost::FromDriver;
-using SdlHost::PictureArea;
-using SdlHost::ToDriver;
+using Platform::PictureArea::Area;
+using Platform::PictureArea::FromDriver;
+using Platform::PictureArea::ToDriver;
+constexpr auto PictureArea = Platform::PictureArea::Find;
 
 using Platform::Scaler::Scale;
 

@@ -7,7 +7,7 @@
 #include "platform/core/keyboard.h"
 #include "platform/core/mouse_driver.h"
 #include "platform/screen/cp437.h"
-#include "platform/sdl/picture_area.h"
+#include "platform/screen/picture_area.h"
 
 namespace SdlHost {
 namespace {
@@ -120,7 +120,7 @@ bool Input::Text(const char* utf8) {
 
 void Input::PointerAt(int wx, int wy) {
   int x = 0, y = 0;
-  ToDriver(video_.Picture(), wx, wy, x, y);
+  Platform::PictureArea::ToDriver(video_.Picture(), wx, wy, x, y);
   MouseDriver::Move(x, y);
 }
 
@@ -137,7 +137,7 @@ void Input::WarpTo(int x, int y) {
     SDL_GetWindowPosition(window, &left, &top);
     if (px < left || py < top || px >= left + w || py >= top + h) return;
   }
-  FromDriver(video_.Picture(), x, y, warpX_, warpY_);
+  Platform::PictureArea::FromDriver(video_.Picture(), x, y, warpX_, warpY_);
   warpPending_ = true;
   SDL_WarpMouseInWindow(window, warpX_, warpY_);
 }

@@ -143,11 +143,11 @@ void Video::WindowSize(int& w, int& h) const {
   if (window_ != nullptr) SDL_GetWindowSize(window_, &w, &h);
 }
 
-Area Video::Picture() const {
+Platform::PictureArea::Area Video::Picture() const {
   int w = 0, h = 0;
   WindowSize(w, h);
   const bool graphics = Display::InGraphicsMode();
-  return PictureArea(w, h, scale_, graphics ? ScreenImage::kGraphicsWidth : ScreenImage::kTextWidth,
+  return Platform::PictureArea::Find(w, h, scale_, graphics ? ScreenImage::kGraphicsWidth : ScreenImage::kTextWidth,
                      graphics ? ScreenImage::kGraphicsHeight : ScreenImage::kTextHeight);
 }
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/screen/picture_area.h"
 #include "platform/screen/scaler.h"
 #include "platform/screen/screen_changes.h"
 #include "platform/screen/screen_image.h"
 #include "platform/sdl/frame_trace.h"
-#include "platform/sdl/picture_area.h"
 
 namespace SdlHost {
 
@@ -31,7 +31,7 @@ class Video {
   SDL_Window* Window() const { return window_; }
   void WindowSize(int& w, int& h) const;
   // Where the screen now in force is shown in the window, in the scaling in force.
-  Area Picture() const;
+  Platform::PictureArea::Area Picture() const;
 
   // The next frame shown is drawn whole (the window was exposed or resized, or the mode
   // was set).

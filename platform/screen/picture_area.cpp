@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-// platform/sdl/picture_area.cpp — the picture's rectangle and the pointer mapping.
-#include "platform/sdl/picture_area.h"
+// platform/screen/picture_area.cpp — the picture's rectangle and the pointer mapping.
+#include "platform/screen/picture_area.h"
 
 #include <algorithm>
 
 #include "platform/core/mouse_driver.h"
 
-namespace SdlHost {
+namespace Platform::PictureArea {
 namespace {
 
 namespace MouseDriver = Platform::MouseDriver;
@@ -18,7 +18,7 @@ int CeilDiv(long long a, long long b) { return static_cast<int>((a + b - 1) / b)
 
 }  // namespace
 
-Area PictureArea(int width, int height, Platform::Scaler::Scale scale, int screenW, int screenH) {
+Area Find(int width, int height, Platform::Scaler::Scale scale, int screenW, int screenH) {
   const Platform::Scaler::Rect r = Platform::Scaler::PictureRect(scale, screenW, screenH, width, height);
   return {r.x, r.y, std::max(r.w, 1), std::max(r.h, 1)};
 }
@@ -41,4 +41,4 @@ void FromDriver(const Area& area, int x, int y, int& wx, int& wy) {
   wy = area.y + middle(std::clamp(y, 0, MouseDriver::kMaxY), area.h, kDriverHeight);
 }
 
-}  // namespace SdlHost
+}  // namespace Platform::PictureArea

@@ -1,0 +1,193 @@
+// SPDX-License-Identifier: MIT
+// platform/web/main.cpp — Runica on a web page: the font grabber on the page's canvas,
+// drive C: in the browser's storage (the page mounts it at /C before main runs), and the
+// entries the page's panel calls.
+#include <emscripten.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <functional>
+#include <new>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "app/runica5.h"
+#include "app/saved_font.h"
+#include "convert/cel_commands.h"
+#include "convert/command_line.h"
+#include "convert/convert_files.h"
+#include "convert/font_export.h"
+#include "convert/grab_command.h"
+#include "convert/pictures/picture_fit.h"
+#include "convert/start_picture.h"
+#include "platform/core/dos_files.h"
+#include "platform/core/machine.h"
+#include "platform/web/page_calls.h"
+#include "platform/web/page_decoder.h"
+#include "platform/web/web_host.h"
+
+namespace {
+
+// Where drive C: lies in the page's file system; pre.js mounts the browser's storage there.
+constexpr char kDrive[] = "/C";
+
+WebHost::Host host;
+
+// The converter's subcommand `name` with the arguments of `args`, one a line, as its main
+// runs it: "0" and its output lines, or "2" and its one line of failure.
+const char* Converted(const char* name, const char* args) {
+  static std::string answer;
+  std::vector<std::string> words = {name};
+  for (const char* p = args;; ++p) {
+    const char* end = p + std::strcspn(p, "\n");
+    words.emplace_back(p, end);
+    if (*end == '\0') break;
+    p = end;
+  }
+  try {
+    const Convert::Command command = Convert::ParseCommandLine(words);
+    std::vector<std::string> lines;
+    if (const auto* font = std::get_if<Convert::FontExportOptions>(&command)) {
+      lines = Convert::ExportFont(*font);
+    } else if (const auto* picture = std::get_if<Convert::PictureCommand>(&command)) {
+      lines = Convert::RunPicture(*picture);
+    } else if (const auto* grab = std::get_if<Convert::GrabCommand>(&command)) {
+      lines = Convert::RunGrab(*grab);
+    } else {
+      throw Convert::UsageError("only `font`, `picture` and `grab` run here");
+    }
+    answer = "0";
+    for (const std::string& line : lines) answer += line + "\n";
+  } catch (const Convert::UsageError& e) {
+    answer = std::string("2runica-convert: ") + e.what() + " (see runica-convert --help)";
+  } catch (const Convert::Error& e) {
+    answer = std::string("2runica-convert: ") + e.what();
+  } catch (const std::bad_alloc&) {
+    answer = "2runica-convert: out of memory";
+  }
+  return answer.c_str();
+}
+// The font the next run starts with, once the page has asked for one.
+std::optional<Runica5::SavedFont> nextFont;
+// The picture and palette (DOS names on drive C:) the next run shows, once the page has
+// opened a picture.
+std::optional<Convert::StartPicture> nextPicture;
+bool running = false;
+
+// Converted, with the Worker's answer for the picture that is its first argument.
+const char* ConvertedWithPicture(const char* name, const char* args, const std::uint8_t* answer, int size) {
+  const std::string in(args, std::strcspn(args, "\n"));
+  WebHost::PageDecoder::Hand(in, size > 0 ? answer[0] : 0,
+                             size > 1 ? std::vector<std::uint8_t>(answer + 1, answer + size) : std::vector<std::uint8_t>());
+  const char* result = Converted(name, args);
+  WebHost::PageDecoder::Forget();
+  return result;
+}
+
+}  // namespace
+
+// The entries of the page. None of them waits, so the page may call them directly while
+// the program's loop is suspended.
+extern "C" {
+
+// Glyphs stored since the last SAVE: the leave-page question asks while they are.
+EMSCRIPTEN_KEEPALIVE int runica_glyphs_unsaved() { return Runica5::GlyphsUnsaved ? 1 : 0; }
+
+// Starts Runica again with the font at `path` (a path of the page's file system), saved at
+// box size `size` ("WxH"), as `runica --font FILE --size WxH` does. "" when it will; else
+// the one line saying why not, and the run goes on.
+EMSCRIPTEN_KEEPALIVE const char* runica_go_on_with_font(const char* path, const char* size) {
+  static std::string error;
+  error.clear();
+  Runica5::SavedFont font;
+  if (!running) {
+    error = "Runica has ended: reload the page to start it again";
+  } else if (Runica5::ReadSavedFont(path, size, font, error)) {
+    nextFont = std::move(font);
+    nextPicture.reset();
+    host.EndRun();
+  }
+  return error.c_str();
+}
+
+// `runica-convert font` with the arguments of `args`, one a line ("IN\n--size\nWxH\nOUT..."),
+// the same C++ as the command's: "0" and its output lines, or "2" and its one line of
+// failure ("runica-convert: FILE: REASON").
+EMSCRIPTEN_KEEPALIVE const char* runica_convert_font(const char* args) { return Converted("font", args); }
+
+// Opens the picture at `path` (the page's file system; its frame decoded by the Worker into
+// `answer`: its kind byte and what follows, `size` bytes) as `runica PICTURE` does: converted into NAME.CEL
+// and NAME.COL on drive C: (named as the window names them, never over another file), then
+// Runica starts again with it shown. "0" and what was done, or "2" and the one line saying
+// why not; the run goes on then.
+EMSCRIPTEN_KEEPALIVE const char* runica_open_picture(const char* path, const char* fit, int dither,
+                                                     const std::uint8_t* answer, int size) {
+  static std::string result;
+  Convert::Fit fitting = Convert::Fit::Pad;
+  if (!running) {
+    result = "2Runica has ended: reload the page to start it again";
+  } else if (!Convert::ParseFit(fit, fitting)) {
+    result = std::string("2--fit takes pad, crop or scale, not ") + fit;
+  } else {
+    WebHost::PageDecoder::Hand(path, size > 0 ? answer[0] : 0,
+                               size > 1 ? std::vector<std::uint8_t>(answer + 1, answer + size) : std::vector<std::uint8_t>());
+    try {
+      const Convert::StartPicture start = Convert::WriteStartPicture(path, fitting, dither != 0, kDrive);
+      result = "0" + start.celName + " and " + start.paletteName + " (" + start.how + ")";
+      nextPicture = start;
+      nextFont.reset();
+      host.EndRun();
+    } catch (const Convert::Error& e) {
+      result = std::string("2runica: ") + e.what();
+    } catch (const std::bad_alloc&) {
+      result = "2runica: out of memory";
+    }
+    WebHost::PageDecoder::Forget();
+  }
+  return result.c_str();
+}
+
+// `runica-convert grab` with the arguments of `args` (the sheet first, then as
+// runica_convert_font), its sheet decoded by the page's Worker into `answer` as for
+// runica_open_picture, where the command would fork its decoding child (a CEL sheet is read
+// as it is, and `size` may then be 0).
+EMSCRIPTEN_KEEPALIVE const char* runica_convert_grab(const char* args, const std::uint8_t* answer, int size) {
+  return ConvertedWithPicture("grab", args, answer, size);
+}
+
+}  // extern "C"
+
+int main() {
+  // Emscripten starts a program with a umask of 0777, under which every new file would have
+  // no permission bits (and its own dup, which opens the file again, would be refused): the
+  // usual one, as a desktop session has.
+  ::umask(022);
+  Platform::Dos::SetHostRoot(kDrive);
+  if (::chdir(kDrive) != 0) {
+    WebHost::PageCalls::Ended(1, "runica: drive C: is missing");
+    return 1;
+  }
+  host.Open();
+  running = true;
+  std::function<void()> program = Runica5::Main;
+  for (;;) {
+    const Platform::RunResult result = Platform::RunProgram(host, Platform::Config{}, program);
+    if (host.TakeEndedRun() && (nextFont || nextPicture)) {
+      // The page asked for another start: the program again, from the font or the picture.
+      if (nextPicture) {
+        program = [picture = *nextPicture] { Runica5::MainWithPicture(nullptr, picture.celName, picture.paletteName); };
+      } else {
+        program = [font = *nextFont] { Runica5::MainWithFont(font); };
+      }
+      nextFont.reset();
+      nextPicture.reset();
+      continue;
+    }
+    running = false;
+    WebHost::PageCalls::Ended(result.exitCode, result.runtimeError ? result.errorMessage : std::string());
+    return result.exitCode;
+  }
+}

@@ -1,0 +1,387 @@
+// SPDX-License-Identifier: MIT
+// platform/web/page.js — the page around the program: starting it (or saying in one
+// sentence why it cannot start), the leave-page question while glyphs are unsaved, the
+// storage note, and the Files panel of drive C:.
+(function () {
+  'use strict';
+  var canvas = document.getElementById('canvas');
+  var message = document.getElementById('message');
+  var storageNote = document.getElementById('storage');
+  var fileList = document.getElementById('file-list');
+  var drive = '/C';
+  var running = false;
+
+  function say(text) {
+    message.textContent = text;
+    message.hidden = false;
+  }
+
+  if (typeof WebAssembly !== 'object' || typeof indexedDB === 'undefined') {
+    say(typeof WebAssembly !== 'object'
+      ? 'Runica cannot start: this browser does not run WebAssembly.'
+      : 'Runica cannot start: this browser gives the page no storage (IndexedDB) for drive C:.');
+    return;
+  }
+
+  // The Files panel: every file on drive C: with a download link and a delete.
+  function listFiles() {
+    if (!running) return;
+    var FS = Module.FS;
+    var names = FS.readdir(drive).filter(function (name) {
+      return name !== '.' && name !== '..' && FS.isFile(FS.stat(drive + '/' + name).mode);
+    }).sort();
+    fileList.textContent = '';
+    fillChoice(document.getElementById('export-font'), names, null);
+    fillChoice(document.getElementById('export-palette'), names.filter(function (n) { return /\.col$/i.test(n); }),
+      'the power-on colours');
+    names.forEach(function (name) {
+      var item = document.createElement('li');
+      var label = document.createElement('span');
+      label.className = 'name';
+      label.textContent = name;
+      label.dataset.name = name;
+      var link = document.createElement('a');
+      link.textContent = 'download';
+      link.href = '#';
+      link.addEventListener('click', function (e) {
+        e.preventDefault();
+        download(name, FS.readFile(drive + '/' + name));
+      });
+      var goOn = document.createElement('button');
+      goOn.textContent = 'go on';
+      goOn.title = 'Start Runica again with this font\'s glyphs in the store';
+      goOn.addEventListener('click', function () { goOnWithFont(name); });
+      var remove = document.createElement('button');
+      remove.textContent = 'delete';
+      remove.addEventListener('click', function () {
+        if (!confirm('Delete ' + name + ' from drive C:?')) return;
+        FS.unlink(drive + '/' + name);
+        listFiles();
+      });
+      item.append(label, link, goOn, remove);
+      fileList.append(item);
+    });
+  }
+
+  // A <select> of `names`, keeping its choice where it still is one; `none` first when given.
+  function fillChoice(select, names, none) {
+    var was = select.value;
+    select.textContent = '';
+    (none ? [''] : []).concat(names).forEach(function (name) {
+      var option = document.createElement('option');
+      option.value = name;
+      option.textContent = name || none;
+      select.append(option);
+    });
+    if (Array.prototype.some.call(select.options, function (o) { return o.value === was; })) select.value = was;
+  }
+
+  // The converter on a picture the user gives: decoded by the Worker (unless `decode` is
+  // false: a CEL sheet, which the converter reads as it is), then `entry` with the
+  // arguments argsFor(the picture's path, the folder to write in). It writes into a folder
+  // of the page's memory, and what it wrote goes to drive C: from there (`outputs`, never
+  // over a file there): a file on drive C: is made lasting by an fsync, which waits for
+  // IndexedDB, and no call of the page may wait while the program is suspended.
+  var workDir = '/tmp/converted';
+  function emptied(dir) {
+    var FS = Module.FS;
+    if (FS.analyzePath(dir).exists) {
+      FS.readdir(dir).forEach(function (n) { if (n !== '.' && n !== '..') FS.unlink(dir + '/' + n); });
+    } else {
+      FS.mkdir(dir);
+    }
+  }
+  function convertWithPicture(file, fit, decode, entry, outputs, argsFor, line) {
+    var FS = Module.FS;
+    var taken = outputs.filter(function (n) { return FS.analyzePath(drive + '/' + n).exists; });
+    if (taken.length) {
+      line.textContent = taken.join(' and ') + ' is on drive C: already: give it another name.';
+      return Promise.resolve();
+    }
+    var inName = file.name.replace(/[\/\\]/g, '_');
+    line.textContent = 'Converting ' + inName + '…';
+    return file.arrayBuffer().then(function (buffer) {
+      var bytes = new Uint8Array(buffer);
+      var decoded = decode ? decodePicture(inName, bytes, fit) : Promise.resolve(null);
+      return decoded.then(function (answer) {
+        if (answer && answer.kind === 'R') { line.textContent = 'runica-convert: ' + answer.reason; return; }
+        var reply = new Uint8Array(0);
+        if (answer) {
+          var body = answer.kind === 'K' ? answer.bytes : new TextEncoder().encode(answer.reason);
+          reply = new Uint8Array(1 + body.length);
+          reply[0] = answer.kind.charCodeAt(0);
+          reply.set(body, 1);
+        }
+        // The converter reads the picture's name and size as runica-convert would.
+        emptied('/in');
+        emptied(workDir);
+        FS.writeFile('/in/' + inName, bytes);
+        var at = Module._malloc(Math.max(reply.length, 1));
+        Module.HEAPU8.set(reply, at);
+        var text;
+        try {
+          text = callWithStrings(function (p) { return entry(p, at, reply.length); },
+            [argsFor('/in/' + inName, workDir).join('\n')]);
+        } finally {
+          Module._free(at);
+          FS.unlink('/in/' + inName);
+        }
+        line.textContent = text.slice(1).split('/in/').join('').split(workDir + '/').join('');
+        if (text[0] === '0') {
+          outputs.forEach(function (n) {
+            if (FS.analyzePath(workDir + '/' + n).exists) FS.writeFile(drive + '/' + n, FS.readFile(workDir + '/' + n));
+          });
+        }
+        emptied(workDir);
+        listFiles();
+      });
+    });
+  }
+
+  // Open a picture, as `runica PICTURE` does (runica_open_picture): converted into NAME.CEL
+  // and NAME.COL on drive C:, named as the window names them and never over another file,
+  // then Runica starts again with it shown; after a question while glyphs are unsaved.
+  var FIT_NUMBERS = { pad: 0, crop: 1, scale: 2 };
+  function dosName(text) { return text.toUpperCase().replace(/[^A-Z0-9_-]/g, '').slice(0, 8); }
+  function openPicture(file) {
+    var line = document.getElementById('picture-line');
+    if (Module._runica_glyphs_unsaved() &&
+        !confirm('Glyphs stored since the last SAVE will be lost. Open ' + file.name + ' anyway?')) {
+      return Promise.resolve();
+    }
+    var fit = document.getElementById('picture-fit').value;
+    var dither = document.getElementById('picture-dither').checked ? 1 : 0;
+    var inName = file.name.replace(/[\/\\]/g, '_');
+    line.textContent = 'Converting ' + inName + '…';
+    return file.arrayBuffer().then(function (buffer) {
+      var bytes = new Uint8Array(buffer);
+      return decodePicture(inName, bytes, FIT_NUMBERS[fit]).then(function (answer) {
+        if (answer.kind === 'R') { line.textContent = 'runica: ' + answer.reason; return; }
+        var body = answer.kind === 'K' ? answer.bytes : new TextEncoder().encode(answer.reason);
+        var FS = Module.FS;
+        emptied('/in');
+        FS.writeFile('/in/' + inName, bytes);
+        var at = Module._malloc(1 + body.length);
+        Module.HEAPU8[at] = answer.kind.charCodeAt(0);
+        Module.HEAPU8.set(body, at + 1);
+        var text;
+        try {
+          text = Module.runica.withoutWaiting(function () {
+            return callWithStrings(function (p, f) { return Module._runica_open_picture(p, f, dither, at, 1 + body.length); },
+              ['/in/' + inName, fit]);
+          });
+        } finally {
+          Module._free(at);
+          FS.unlink('/in/' + inName);
+        }
+        line.textContent = text[0] === '0' ? 'Shown: ' + text.slice(1) : text.slice(1).split('/in/').join('');
+        listFiles();
+        canvas.focus();
+      });
+    });
+  }
+  document.getElementById('picture').addEventListener('change', function (e) {
+    var file = e.target.files[0];
+    e.target.value = '';
+    if (file) openPicture(file);
+  });
+  window.addEventListener('dragover', function (e) { e.preventDefault(); });
+  window.addEventListener('drop', function (e) {
+    e.preventDefault();
+    var file = e.dataTransfer && e.dataTransfer.files[0];
+    if (file && running) openPicture(file);
+  });
+
+  // Sheet: `runica-convert grab` itself (runica_convert_grab) on a ready font sheet, into a
+  // font on drive C: (and, for a sheet that is not a CEL, the palette its indices refer to).
+  function cutSheet(file) {
+    var line = document.getElementById('sheet-line');
+    var name = dosName(document.getElementById('sheet-name').value.trim());
+    if (!name) { line.textContent = 'Give the font a name.'; return Promise.resolve(); }
+    var cel = /\.cel$/i.test(file.name);
+    return convertWithPicture(file, -1, !cel, Module._runica_convert_grab, cel ? [name] : [name, name + '.COL'],
+      function (input, dir) {
+        var args = [input, '--cell', document.getElementById('sheet-cell').value.trim(), dir + '/' + name];
+        if (!cel) args.push('--palette', dir + '/' + name + '.COL');
+        return args.concat(words(document.getElementById('sheet-options').value));
+      }, line);
+  }
+  document.getElementById('sheet').addEventListener('change', function (e) {
+    var file = e.target.files[0];
+    e.target.value = '';
+    if (file) cutSheet(file);
+  });
+
+  // Export: `runica-convert font` itself (the same C++, runica_convert_font) on a font of
+  // drive C:, into a folder of the page's memory (see convertWithPicture); whatever it
+  // wrote is downloaded (a BMFont is its .fnt and its atlas). Its words as a shell would split them: blanks, and "double quotes".
+  function words(text) {
+    var out = [];
+    text.replace(/"([^"]*)"|(\S+)/g, function (all, quoted, plain) { out.push(quoted !== undefined ? quoted : plain); });
+    return out;
+  }
+  var exportDir = '/tmp/export';
+  function exportFont() {
+    var line = document.getElementById('export-line');
+    var font = document.getElementById('export-font').value;
+    var name = document.getElementById('export-name').value.trim().replace(/[\/\\]/g, '_');
+    if (!font || !name) { line.textContent = 'Choose a font and give the export a name.'; return; }
+    var FS = Module.FS;
+    if (FS.analyzePath(exportDir).exists) {
+      FS.readdir(exportDir).forEach(function (n) { if (n !== '.' && n !== '..') FS.unlink(exportDir + '/' + n); });
+    } else {
+      FS.mkdir(exportDir);
+    }
+    var args = [drive + '/' + font, '--size', document.getElementById('export-size').value.trim(),
+      exportDir + '/' + name + '.' + document.getElementById('export-format').value];
+    var palette = document.getElementById('export-palette').value;
+    if (palette) args.push('--palette', drive + '/' + palette);
+    args = args.concat(words(document.getElementById('export-options').value));
+    var answer = callWithStrings(Module._runica_convert_font, [args.join('\n')]);
+    line.textContent = answer.slice(1).split(exportDir + '/').join('');
+    if (answer[0] !== '0') return;
+    FS.readdir(exportDir).filter(function (n) { return n !== '.' && n !== '..'; }).sort().forEach(function (n) {
+      download(n, FS.readFile(exportDir + '/' + n));
+    });
+  }
+  document.getElementById('export-go').addEventListener('click', exportFont);
+
+  // Calls an entry of the program that takes strings and returns one; directly, never
+  // through ccall, which under Asyncify would return a Promise while the program waits.
+  function callWithStrings(entry, strings) {
+    var pointers = strings.map(function (text) { return Module.allocateUTF8(text); });
+    try {
+      return Module.UTF8ToString(entry.apply(null, pointers));
+    } finally {
+      pointers.forEach(function (p) { Module._free(p); });
+    }
+  }
+
+  // Runica starts again with a saved font, as `runica --font FILE --size WxH` does; its
+  // box size is asked (SAVE does not store it).
+  function goOnWithFont(name) {
+    var size = prompt('The box size ' + name + ' was saved at (WxH, as the corner showed at SAVE):', '10x10');
+    if (size === null) return;
+    if (Module._runica_glyphs_unsaved() && !confirm('Glyphs stored since the last SAVE will be lost. Go on with ' + name + ' anyway?')) return;
+    var error = callWithStrings(Module._runica_go_on_with_font, [drive + '/' + name, size.trim()]);
+    if (error) alert(error);
+    canvas.focus();
+  }
+
+  function download(name, bytes) {
+    var url = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+    var a = document.createElement('a');
+    a.href = url;
+    a.download = name;
+    document.body.append(a);
+    a.click();
+    a.remove();
+    setTimeout(function () { URL.revokeObjectURL(url); }, 1000);
+  }
+
+  document.getElementById('upload').addEventListener('change', function (e) {
+    var files = Array.prototype.slice.call(e.target.files);
+    e.target.value = '';
+    files.forEach(function (file) {
+      file.arrayBuffer().then(function (buffer) {
+        var name = file.name.replace(/[\/\\]/g, '_');
+        if (Module.FS.analyzePath(drive + '/' + name).exists && !confirm(name + ' is on drive C: already. Replace it?')) return;
+        var stream = Module.FS.open(drive + '/' + name, 'w');
+        Module.FS.write(stream, new Uint8Array(buffer), 0, buffer.byteLength);
+        Module.FS.close(stream);
+        listFiles();
+      });
+    });
+  });
+
+  // A picture decoded by runica-convert's own decoders in a Worker of its own (never by
+  // the browser's, which give RGBA and lose a paletted picture's indices), ended past the
+  // decoding child's time limit: a Promise of {kind, bytes} as decode_worker.cpp gives
+  // them, the frame the conversion goes on with, or the reason for the converter's line.
+  var kDecodeSeconds = 10;
+  function decodePicture(name, bytes, fit) {
+    return new Promise(function (resolve) {
+      var worker = new Worker('decode_worker.js');
+      var timer = setTimeout(function () {
+        worker.terminate();
+        resolve({ kind: 'E', reason: 'damaged: decoding it did not end within ' + kDecodeSeconds + ' s' });
+      }, kDecodeSeconds * 1000);
+      function done(answer) {
+        clearTimeout(timer);
+        worker.terminate();
+        resolve(answer);
+      }
+      worker.onmessage = function (e) {
+        var answer = { kind: e.data.kind, bytes: new Uint8Array(e.data.bytes) };
+        if (answer.kind !== 'K') answer.reason = new TextDecoder().decode(answer.bytes);
+        done(answer);
+      };
+      worker.onerror = function (e) {
+        e.preventDefault();
+        done({ kind: 'E', reason: 'damaged: the decoder failed on it (' + (e.message || 'the Worker ended') + ')' });
+      };
+      var copy = bytes.slice().buffer;
+      worker.postMessage({ name: name, bytes: copy, fit: fit }, [copy]);
+    });
+  }
+
+  // The page asks the browser to keep its storage, so saved fonts are not evicted; a
+  // refusal is only noted (headless browsers refuse).
+  if (navigator.storage && navigator.storage.persist) {
+    navigator.storage.persist().then(function (kept) {
+      storageNote.textContent = kept ? 'Drive C: is kept in this browser\'s storage.'
+        : 'Drive C: is in this browser\'s storage, which the browser may clear when space runs low: download the fonts you keep.';
+    }, function () {});
+  }
+
+  // Browsers play sound only after the page has had a click or a key.
+  function unlockAudio() { if (Module.runica) Module.runica.unlockAudio(); }
+  window.addEventListener('pointerdown', unlockAudio, true);
+  window.addEventListener('keydown', unlockAudio, true);
+  canvas.addEventListener('contextmenu', function (e) { e.preventDefault(); });
+  canvas.addEventListener('pointerdown', function () { canvas.focus(); });
+
+  // While glyphs are unsaved, leaving the page asks (the browser's own question).
+  window.addEventListener('beforeunload', function (e) {
+    if (running && Module._runica_glyphs_unsaved && Module._runica_glyphs_unsaved()) {
+      e.preventDefault();
+      e.returnValue = '';
+    }
+  });
+
+  window.Module = {
+    canvas: canvas,
+    page: {
+      decodePicture: decodePicture,
+      cannotStart: function () {
+        say('Runica cannot start: this browser refuses the page its storage (IndexedDB), where drive C: is kept.');
+      },
+      storageFailed: function (error) {
+        storageNote.textContent = 'Drive C: could not be written to the browser\'s storage: ' + error;
+      },
+      driveSaved: function () { listFiles(); document.body.dataset.driveSaved = String(Date.now()); },
+      ended: function (code, text) {
+        running = false;
+        say(text ? text + ' Reload the page to start Runica again.'
+          : 'Runica has ended. Reload the page to start it again.');
+        document.body.dataset.exitCode = String(code);
+      },
+    },
+    onRuntimeInitialized: function () {
+      running = true;
+      canvas.focus();
+      listFiles();
+      document.body.dataset.started = 'yes';
+    },
+    print: function (text) { console.log(text); },
+    printErr: function (text) { console.error(text); },
+    onAbort: function (what) {
+      running = false;
+      say('Runica stopped: ' + what);
+    },
+  };
+  var script = document.createElement('script');
+  script.src = 'runica.js';
+  script.onerror = function () { say('Runica cannot start: runica.js did not load.'); };
+  document.body.append(script);
+})();

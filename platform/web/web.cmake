@@ -1,0 +1,73 @@
+# SPDX-License-Identifier: MIT
+# The web page (`make web`): the program on the web host, built with emscripten into
+# runica.html with its .js, .wasm and .data; and once more with emscripten's run-time
+# checks (-sASSERTIONS=1) into checked/, which the web tests also drive.
+
+# The data files, written by runica-make-data under node on the build machine's files.
+find_program(RUNICA_NODE NAMES node nodejs REQUIRED)
+add_executable(runica-make-data data/make_data.cpp)
+target_link_libraries(runica-make-data PRIVATE runica_core runica_warnings)
+# (One file: the wasm inside the .js, which the node of today would otherwise try to fetch.)
+target_link_options(runica-make-data PRIVATE -sNODERAWFS=1 -sENVIRONMENT=node -sALLOW_MEMORY_GROWTH=1 -sSINGLE_FILE=1)
+set(RUNICA_DEMO_DIR ${PROJECT_BINARY_DIR}/demo)
+set(RUNICA_DATA_FILES ${RUNICA_DEMO_DIR}/SMALL.FON ${RUNICA_DEMO_DIR}/PALLETTE.COL ${RUNICA_DEMO_DIR}/SAMPLE.CEL)
+add_custom_command(
+  OUTPUT ${RUNICA_DATA_FILES}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${RUNICA_DEMO_DIR}
+  COMMAND ${RUNICA_NODE} $<TARGET_FILE:runica-make-data> ${PROJECT_SOURCE_DIR}/data/small_font.txt ${RUNICA_DEMO_DIR}
+  DEPENDS runica-make-data ${PROJECT_SOURCE_DIR}/data/small_font.txt
+  COMMENT "Writing SMALL.FON, PALLETTE.COL and SAMPLE.CEL")
+add_custom_target(runica-data ALL DEPENDS ${RUNICA_DATA_FILES})
+
+# The host of the page.
+runica_layer(runica_web_host SOURCES platform/web/web_host.cpp platform/web/canvas.cpp
+  platform/web/page_input.cpp platform/web/page_calls.cpp
+  LINKS runica_screen runica_core)
+
+# runica-convert's library as the page uses it (the panel) and its decoding Worker: without
+# the decoding child, which a page cannot fork; the Worker brings its own RunSandboxed
+# (platform/web/decode_worker.cpp).
+get_target_property(RUNICA_CONVERT_SOURCES runica_convert SOURCES)
+list(REMOVE_ITEM RUNICA_CONVERT_SOURCES convert/pictures/decode_sandbox.cpp)
+set_target_properties(runica_convert PROPERTIES SOURCES "${RUNICA_CONVERT_SOURCES}")
+
+# runica_page(TARGET FOLDER [LINK OPTIONS...]): the page in FOLDER.
+set(RUNICA_PAGE_FILES runica.html page.js page.css decode_worker.js)
+function(runica_page target folder)
+  add_executable(${target} platform/web/main.cpp platform/web/page_decoder.cpp)
+  target_link_libraries(${target} PRIVATE runica_app runica_web_host runica_convert runica_warnings)
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME runica SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${folder})
+  # The program's loop waits under Asyncify; the page is a plain module for any static
+  # server: no threads, no SharedArrayBuffer. Drive C: is IndexedDB (IDBFS); the data
+  # files and the text font are preloaded elsewhere, as IDBFS hides what lies under it.
+  target_link_options(${target} PRIVATE
+    -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
+    -sFORCE_FILESYSTEM=1 -lidbfs.js -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_runica_glyphs_unsaved,_runica_go_on_with_font,_runica_convert_font,_runica_convert_grab,_runica_open_picture
+    -sEXPORTED_RUNTIME_METHODS=FS,allocateUTF8,UTF8ToString
+    --pre-js ${PROJECT_SOURCE_DIR}/platform/web/pre.js
+    "SHELL:--preload-file ${RUNICA_DEMO_DIR}@/runica/data"
+    "SHELL:--preload-file ${RUNICA_SYSTEM_TEXT_FONT}@${RUNICA_TEXT_FONT}"
+    ${ARGN})
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/platform/web/pre.js
+    ${RUNICA_DATA_FILES})
+  add_dependencies(${target} runica-data)
+  # The page's own files beside the program, copied again whenever one changes.
+  set(sources)
+  set(copies)
+  foreach(file ${RUNICA_PAGE_FILES})
+    list(APPEND sources ${PROJECT_SOURCE_DIR}/platform/web/${file})
+    list(APPEND copies ${folder}/${file})
+  endforeach()
+  add_custom_command(OUTPUT ${copies} COMMAND ${CMAKE_COMMAND} -E copy ${sources} ${folder} DEPENDS ${sources})
+  add_custom_target(${target}-page ALL DEPENDS ${copies})
+  # Its decoder, unthreaded, held to the 1 GiB the decoding child may take.
+  add_executable(${target}-decode platform/web/decode_worker.cpp)
+  target_link_libraries(${target}-decode PRIVATE runica_convert runica_warnings)
+  set_target_properties(${target}-decode PROPERTIES OUTPUT_NAME runica-decode SUFFIX .js
+    RUNTIME_OUTPUT_DIRECTORY ${folder})
+  target_link_options(${target}-decode PRIVATE -sENVIRONMENT=worker -sALLOW_MEMORY_GROWTH=1
+    -sMAXIMUM_MEMORY=1073741824 -sFORCE_FILESYSTEM=1 -sEXPORTED_RUNTIME_METHODS=FS,allocateUTF8
+    -sEXPORTED_FUNCTIONS=_runica_decode,_runica_decode_size,_malloc,_free ${ARGN})
+endfunction()
+runica_page(runica-web ${PROJECT_BINARY_DIR})
+runica_page(runica-web-checked ${PROJECT_BINARY_DIR}/checked -sASSERTIONS=1)

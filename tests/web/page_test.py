@@ -1,0 +1,360 @@
+# SPDX-License-Identifier: MIT
+# tests/web/page_test.py PAGE_DIR SCRIPT CONVERT DEMO — Runica's web page in headless Chromium, as a
+# user drives it: the menu bar it shows equals runica-script's shot of the same state scaled
+# up, and a whole first font made with real pointer and key events is, downloaded, the file
+# runica-script writes for the same steps, and still on drive C: after a reload, where the
+# Files panel goes on with it.
+# Exit 77 (skipped) where the page is not built, unless CI is set; Chromium is on the test
+# install list, so without it the test fails.
+import base64
+import io
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+from PIL import Image
+
+import devtools
+
+ALT = 1
+
+
+class Tools:
+    """The native programs the page is compared with, and the demo folder."""
+
+    def __init__(self, script, convert, demo):
+        self.script, self.convert, self.demo = script, convert, demo
+
+
+def skip_or_fail(reason):
+    print(reason)
+    sys.exit(1 if os.environ.get("CI") else 77)
+
+
+def script_run(script_exe, demo, steps):
+    """runica-script over `steps` in a fresh copy of the demo folder: (folder, exit code)."""
+    folder = tempfile.mkdtemp(prefix="runica-web-script-")
+    for name in ("SMALL.FON", "PALLETTE.COL", "SAMPLE.CEL"):
+        shutil.copy(os.path.join(demo, name), folder)
+    with open(os.path.join(folder, "steps.script"), "w") as f:
+        f.write("\n".join(steps) + "\n")
+    run = subprocess.run([script_exe, "steps.script", "--shots", folder], cwd=folder, capture_output=True, timeout=60)
+    return folder, run.returncode
+
+
+def start(browser, server):
+    browser.open(server.url + "/runica.html")
+    browser.pump(0.5)
+
+
+def settle(browser, seconds=0.3):
+    browser.pump(seconds)
+
+
+def test_menu_bar_is_the_scripts_shot_scaled(browser, server, tools):
+    start(browser, server)
+    # A canvas of 1600x1200 device pixels in integer scaling (Alt+F11) shows each screen
+    # pixel as an exact block of 5x6: the shot scaled by nearest neighbour.
+    browser.evaluate("document.getElementById('canvas').style.flex = 'none';"
+                     " document.getElementById('canvas').style.width = '1600px';"
+                     " window.dispatchEvent(new Event('resize'))")
+    settle(browser)
+    browser.key("F11", modifiers=ALT)
+    browser.click(20, 3)
+    settle(browser, 0.8)
+    shown = Image.open(io.BytesIO(browser.canvas_png())).convert("RGB")
+    folder, _ = script_run(tools.script, tools.demo, ["move 20 3", "click", "idle 2", "shot bar"])
+    try:
+        want = Image.open(os.path.join(folder, "bar.png")).convert("RGB").resize((1600, 1200), Image.NEAREST)
+    finally:
+        shutil.rmtree(folder)
+    assert shown.size == (1600, 1200), f"the canvas is {shown.size}, not 1600x1200"
+    differ = sum(1 for a, b in zip(shown.getdata(), want.getdata()) if a != b)
+    assert differ == 0, f"{differ} canvas pixels differ from runica-script's shot of the open bar"
+
+
+# Letters of SAMPLE.CEL and where the default box holds each exactly.
+def box_over(letter):
+    k = ord(letter) - 32
+    return 20 * (k % 16) + 4, 60 + 20 * (k // 16) + 4
+
+
+def save(b, name):
+    """LETTERS, SAVE, the name, Enter; until drive C: has been written to IndexedDB."""
+    b.click(160, 3); settle(b)
+    b.click(160, 3); settle(b)
+    b.click(160, 25); settle(b, 0.5)
+    b.type(name); settle(b)
+    b.evaluate("document.body.dataset.driveSaved = ''")
+    b.key("Enter")
+    b.wait_for("document.body.dataset.driveSaved", what="drive C: to be written to IndexedDB")
+    settle(b, 2)
+
+
+def test_first_font_is_the_scripts_and_outlives_a_reload(browser, server, tools):
+    start(browser, server)
+    b = browser
+    # SCREEN, LOAD CEL; in the browser Enter for the current folder (drive C:'s root, which
+    # lists no . and ..), SAMPLE.CEL first; RETURN.
+    b.click(20, 3); settle(b)
+    b.click(20, 3); settle(b)
+    b.click(20, 13); settle(b, 0.8)
+    b.key("Enter"); settle(b, 0.5)
+    b.key("Enter"); settle(b, 0.8)
+    b.click(300, 3); settle(b, 0.5)
+    # The speaker's tones, as the host asks the page for them.
+    b.evaluate("window.tones = []; const tone = Module.runica.tone;"
+               " Module.runica.tone = hz => { window.tones.push(hz); tone(hz); }")
+    for letter in "ABC":
+        b.move(*box_over(letter)); settle(b)
+        b.key(letter); settle(b, 0.5)
+        b.key("Y"); settle(b, 2.2)   # the beep and the pause of 1.5 s
+    # A move of the box draws only what changed: its old and new outline and the readout,
+    # a small part of the canvas, in a frame or two.
+    b.evaluate("window.drawn = []; const put = Module.runica.putPixels;"
+               " Module.runica.putPixels = (p, x, y, w, h) => { window.drawn.push(w * h); put(p, x, y, w, h); }")
+    b.move(*box_over("D")); settle(b, 0.5)
+    drawn, canvas = b.evaluate("[window.drawn, canvas.width * canvas.height]")
+    assert drawn and sum(drawn) < canvas // 10, f"a move of the box drew {sum(drawn)} of {canvas} canvas pixels"
+    tones = b.evaluate("window.tones")
+    assert tones == [200, 0] * 3, f"three stored letters sound {tones}, not three beeps of 200 Hz"
+    assert b.evaluate("Module.runica.audioState()") == "running", "Web Audio is not running after the clicks"
+    assert b.evaluate("Module._runica_glyphs_unsaved()") == 1, "three stored glyphs do not count as unsaved"
+    # Leaving the page now asks; staying keeps the run.
+    b.send("Page.reload")
+    dialog = b.wait_event("Page.javascriptDialogOpening")
+    assert dialog["type"] == "beforeunload", f"leaving asks with a {dialog['type']} dialog"
+    b.call("Page.handleJavaScriptDialog", accept=False)
+    settle(b)
+    assert b.evaluate("Module._runica_glyphs_unsaved()") == 1, "staying on the page lost the run"
+    save(b, "MYFONT")
+    assert b.evaluate("Module._runica_glyphs_unsaved()") == 0, "SAVE leaves the glyphs unsaved"
+
+    steps = ["move 20 3", "click", "click", "move 20 13", "click", "key enter", "key down", "key down",
+             "key enter", "move 300 3", "click"]
+    for letter in "ABC":
+        x, y = box_over(letter)
+        steps += [f"move {x} {y}", "idle 2", f"key {letter}", "key Y"]
+    steps += ["move 160 3", "click", "click", "move 160 25", "click", "type MYFONT", "key enter", "idle 2"]
+    folder, _ = script_run(tools.script, tools.demo, steps)
+    try:
+        with open(os.path.join(folder, "MYFONT"), "rb") as f:
+            want = f.read()
+    finally:
+        shutil.rmtree(folder)
+    assert len(want) == 62 * 10 * 10
+
+    b.wait_for("[...document.querySelectorAll('#file-list .name')].some(e => e.textContent === 'MYFONT')",
+               what="MYFONT in the Files panel")
+    name, got = b.download("#file-list li:has(.name[data-name='MYFONT']) a")
+    assert name == "MYFONT", f"the download is named {name}"
+    assert got == want, "the downloaded font differs from runica-script's"
+
+    b.reload()
+    b.wait_for("[...document.querySelectorAll('#file-list .name')].some(e => e.textContent === 'MYFONT')",
+               what="MYFONT listed after the reload")
+    assert b.drive_file("MYFONT") == want, "after the reload drive C: holds another MYFONT"
+
+    # Go on with it (its box size asked, 10x10): Runica starts again with its glyphs, and a
+    # SAVE of them under another name writes the same bytes.
+    b.evaluate("window.prompt = () => '10x10'; window.confirm = () => true;"
+               " document.querySelector(\"#file-list li:has(.name[data-name='MYFONT']) button\").click()")
+    settle(b, 1)
+    assert b.evaluate("Module._runica_glyphs_unsaved()") == 0, "a font gone on with counts as unsaved"
+    save(b, "AGAIN")
+    assert b.drive_file("AGAIN") == want, "the font gone on with saves as other bytes"
+
+
+def test_on_a_2x_display_the_canvas_has_its_device_pixels(browser, server, tools):
+    # A display of two device pixels a CSS pixel: the canvas takes twice its box's size in
+    # pixels, and the pointer still finds the menu bar.
+    browser.call("Emulation.setDeviceMetricsOverride", width=1280, height=760, deviceScaleFactor=2, mobile=False)
+    start(browser, server)
+    box = browser.canvas_box()
+    size = browser.evaluate("[canvas.width, canvas.height]")
+    assert size == [round(2 * box[2]), round(2 * box[3])], f"a canvas box of {box[2:]} has {size} pixels"
+    browser.click(20, 3)
+    settle(browser, 0.8)
+    # The bar's face (colour 7 of PALLETTE.COL) across the top, in device pixels.
+    face = browser.evaluate("Array.from(canvas.getContext('2d').getImageData(canvas.width / 2, 2, 1, 1).data)")
+    folder, _ = script_run(tools.script, tools.demo, ["move 20 3", "click", "idle 2", "shot bar"])
+    try:
+        want = Image.open(os.path.join(folder, "bar.png")).convert("RGB").getpixel((160, 0))
+    finally:
+        shutil.rmtree(folder)
+    assert tuple(face[:3]) == want, f"the top of the canvas is {face[:3]}, not the open bar's {want}"
+
+
+def test_without_webassembly_the_page_says_so_in_one_sentence(browser, server, tools):
+    # A browser without WebAssembly, as the page finds it.
+    browser.call("Page.addScriptToEvaluateOnNewDocument", source="delete window.WebAssembly;")
+    browser.call("Page.navigate", url=server.url + "/runica.html")
+    text = browser.wait_for("document.getElementById('message') && !document.getElementById('message').hidden"
+                            " && document.getElementById('message').textContent",
+                            what="the page's message")
+    assert text == "Runica cannot start: this browser does not run WebAssembly.", f"the page says {text!r}"
+
+
+def pictures(work):
+    """A paletted GIF, a PNG of 300 colours and a damaged PNG in `work`."""
+    gif = Image.new("P", (320, 200))
+    gif.putpalette([v for i in range(16) for v in (i * 16, 255 - i * 16, (i * 40) % 256)])
+    gif.putdata([(x // 20 + y // 25) % 16 for y in range(200) for x in range(320)])
+    gif.save(os.path.join(work, "letters.gif"))
+    png = Image.new("RGB", (300, 180))
+    png.putdata([((i % 300) * 13 % 256, (i % 300) // 2, 255 - (i % 300) % 200) for i in range(300 * 180)])
+    assert len(set(png.getdata())) == 300
+    png.save(os.path.join(work, "colours.png"))
+    out = io.BytesIO()
+    Image.new("RGB", (64, 64), (200, 10, 10)).save(out, "PNG")
+    data = bytearray(out.getvalue())
+    at = data.index(b"IDAT") + 8
+    data[at:at + 16] = b"\xff" * 16
+    with open(os.path.join(work, "broken.png"), "wb") as f:
+        f.write(data)
+
+
+def test_open_picture_and_sheet_write_what_runica_convert_writes(browser, server, tools):
+    b = browser
+    start(b, server)
+    work = tempfile.mkdtemp(prefix="runica-web-pictures-")
+    try:
+        pictures(work)
+        for picture, name in (("letters.gif", "LETTERS"), ("colours.png", "COLOURS"), ("broken.png", "BROKEN")):
+            b.evaluate("document.getElementById('picture-line').textContent = ''")
+            b.upload("#picture", [os.path.join(work, picture)])
+            line = b.wait_for("!document.getElementById('picture-line').textContent.startsWith('Converting')"
+                              " && document.getElementById('picture-line').textContent", what=f"{picture} opened")
+            run = subprocess.run([tools.convert, "picture", picture, name + ".CEL", "--palette", name + ".COL"],
+                                 cwd=work, capture_output=True, text=True, timeout=30)
+            if run.returncode != 0:
+                # The converter's one line, and nothing on drive C:.
+                assert line == run.stderr.strip().replace("runica-convert: ", "runica: ", 1), \
+                    f"the page says {line!r}, runica-convert {run.stderr.strip()!r}"
+                assert b.drive_file(name + ".CEL") is None and b.drive_file(name + ".COL") is None
+                continue
+            assert line.startswith(f"Shown: {name}.CEL and {name}.COL ("), f"the page says {line!r}"
+            for ext in (".CEL", ".COL"):
+                with open(os.path.join(work, name + ext), "rb") as f:
+                    assert b.drive_file(name + ext) == f.read(), f"{name}{ext} on drive C: is not runica-convert's"
+            if picture == "letters.gif":
+                # Runica started again with it shown in its colours: index 5 at (30, 100).
+                settle(b, 1)
+                shown = Image.open(io.BytesIO(b.canvas_png())).convert("RGB")
+                left, top, width, height = b.canvas_box()
+                colour = shown.getpixel((int((30.5) * width / 320), int((100.5) * height / 200)))
+                with open(os.path.join(work, name + ".COL"), "rb") as f:
+                    dac = f.read()[15:18]
+                want = tuple((v << 2) | (v >> 4) for v in dac)
+                assert colour == want, f"after Open picture the screen shows {colour} at (30, 100), not {want}"
+        assert run.returncode == 2, "the damaged PNG converted"
+        # Sheet: grab's cut of SAMPLE.CEL (read as it is) and of the GIF (decoded by the Worker,
+        # its palette beside the font).
+        shutil.copy(os.path.join(tools.demo, "SAMPLE.CEL"), work)
+        for sheet, name, options in (("SAMPLE.CEL", "GRABBED", ["--origin", "5,65", "--gap", "10,10"]),
+                                     ("letters.gif", "GIFFONT", ["--columns", "16"])):
+            b.evaluate(f"document.getElementById('sheet-name').value = '{name}';"
+                       " document.getElementById('sheet-cell').value = '10x10';"
+                       f" document.getElementById('sheet-options').value = '{' '.join(options)}';"
+                       " document.getElementById('sheet-line').textContent = ''")
+            b.upload("#sheet", [os.path.join(work, sheet)])
+            line = b.wait_for("!document.getElementById('sheet-line').textContent.startsWith('Converting')"
+                              " && document.getElementById('sheet-line').textContent", what=f"{sheet} cut")
+            outputs = [name] if sheet.endswith(".CEL") else [name, name + ".COL"]
+            extra = [] if sheet.endswith(".CEL") else ["--palette", name + ".COL"]
+            run = subprocess.run([tools.convert, "grab", sheet, "--cell", "10x10", name, *extra, *options], cwd=work,
+                                 capture_output=True, text=True, timeout=30)
+            assert run.returncode == 0, run.stderr
+            assert line.strip() == run.stdout.strip(), f"the page says {line!r}, runica-convert {run.stdout.strip()!r}"
+            for out in outputs:
+                with open(os.path.join(work, out), "rb") as f:
+                    assert b.drive_file(out) == f.read(), f"{out} on drive C: is not runica-convert grab's"
+    finally:
+        shutil.rmtree(work)
+
+
+def test_export_downloads_what_runica_convert_writes(browser, server, tools):
+    # The page's environment takes ?source_date_epoch= before main, as runica-convert's
+    # takes SOURCE_DATE_EPOCH: the TrueType dates follow it.
+    epoch = "1700000000"
+    b = browser
+    b.open(server.url + "/runica.html?source_date_epoch=" + epoch)
+    work = tempfile.mkdtemp(prefix="runica-web-export-")
+    try:
+        font = bytes((i * 7) % 13 and 50 + i % 5 for i in range(62 * 10 * 10))
+        with open(os.path.join(work, "GLYPHS"), "wb") as f:
+            f.write(font)
+        shutil.copy(os.path.join(tools.demo, "PALLETTE.COL"), work)
+        b.upload("#upload", [os.path.join(work, "GLYPHS")])
+        b.wait_for("Module.FS.analyzePath('/C/GLYPHS').exists && document.querySelector('#export-font option[value=GLYPHS]') !== null",
+                   what="the uploaded font on drive C:")
+        for fmt, count in (("ttf", 1), ("fnt", 2)):
+            got = b.downloads_of(
+                "document.getElementById('export-font').value = 'GLYPHS';"
+                " document.getElementById('export-size').value = '10x10';"
+                f" document.getElementById('export-format').value = '{fmt}';"
+                " document.getElementById('export-palette').value = 'PALLETTE.COL';"
+                " document.getElementById('export-name').value = 'MyFont';"
+                " document.getElementById('export-go').click()", count)
+            out = os.path.join(work, fmt)
+            os.mkdir(out)
+            run = subprocess.run([tools.convert, "font", "GLYPHS", "--size", "10x10", f"{fmt}/MyFont.{fmt}",
+                                  "--palette", "PALLETTE.COL"], cwd=work, capture_output=True, text=True, timeout=30,
+                                 env={**os.environ, "SOURCE_DATE_EPOCH": epoch})
+            assert run.returncode == 0, run.stderr
+            want = {n: open(os.path.join(out, n), "rb").read() for n in os.listdir(out)}
+            assert sorted(got) == sorted(want), f"the {fmt} export downloads {sorted(got)}, not {sorted(want)}"
+            for n in want:
+                assert got[n] == want[n], f"the downloaded {n} differs from runica-convert's"
+        # A refusal is the converter's one line in the page, and downloads nothing.
+        b.evaluate("document.getElementById('export-size').value = '9x9'; document.getElementById('export-go').click()")
+        line = b.evaluate("document.getElementById('export-line').textContent")
+        assert line.startswith("runica-convert: ") and "9x9" in line, f"a font of the wrong size gives {line!r}"
+    finally:
+        shutil.rmtree(work)
+
+
+TESTS = [test_menu_bar_is_the_scripts_shot_scaled, test_first_font_is_the_scripts_and_outlives_a_reload,
+         test_on_a_2x_display_the_canvas_has_its_device_pixels,
+         test_without_webassembly_the_page_says_so_in_one_sentence,
+         test_open_picture_and_sheet_write_what_runica_convert_writes,
+         test_export_downloads_what_runica_convert_writes]
+
+
+def main():
+    if len(sys.argv) != 5:
+        sys.exit("usage: page_test.py PAGE_DIR SCRIPT CONVERT DEMO")
+    page, script_exe, convert_exe, demo = (os.path.abspath(a) for a in sys.argv[1:])
+    if not os.path.exists(os.path.join(page, "runica.html")):
+        skip_or_fail(f"no page in {page}: `make web` builds it")
+    if shutil.which("chromium") is None:
+        print("chromium is not installed (scripts/install-deps.sh --tests installs it)")
+        sys.exit(1)
+    tools = Tools(script_exe, convert_exe, demo)
+    server = devtools.Server(page)
+    failed = 0
+    try:
+        for test in TESTS:
+            started = time.monotonic()
+            browser = devtools.Browser()
+            try:
+                test(browser, server, tools)
+                print(f"ok   {test.__name__} ({time.monotonic() - started:.1f} s)")
+            except (AssertionError, devtools.PageError) as error:
+                failed += 1
+                print(f"FAIL {test.__name__}: {error}")
+                if browser.console:
+                    print("     console: " + " | ".join(browser.console[-10:]))
+            finally:
+                browser.close()
+    finally:
+        server.close()
+    sys.exit(1 if failed else 0)
+
+
+if __name__ == "__main__":
+    main()
