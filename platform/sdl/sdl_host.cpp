@@ -26,6 +26,10 @@ constexpr std::uint32_t kLongestWaitMs = 250;
 // input comes far less often. A poll without a wait asks at most this often; a wait always
 // asks.
 constexpr std::uint64_t kPumpEveryUs = 1000;
+// With the host's own wait SDL is asked only when the display sent something, and at least
+// this often whatever came, for what SDL does on its own time (a focus change it holds back
+// until it is sure of it).
+constexpr std::uint64_t kPumpAtLeastEveryUs = 250000;
 
 const char kNoDisplay[] = "runica: no display available (set DISPLAY, or run it under Xvfb: xvfb-run runica)";
 
@@ -68,6 +72,7 @@ bool Host::Open(std::string& error) {
     return false;
   }
   error.clear();
+  displayWait_.Open(video_.Window());
   SDL_ShowCursor(SDL_DISABLE);
   SDL_StartTextInput();
   if (!Platform::ScreenImage::LoadTextFont()) {
@@ -164,7 +169,21 @@ bool Host::Pump(std::uint32_t waitMs) {
   bool any = false;
   SDL_Event e;
   const std::uint64_t nowUs = FrameTrace::NowUs();
-  if (waitMs == 0) {
+  if (displayWait_.Usable()) {
+    // The host's own wait: SDL is asked to take in events only when the display sent some
+    // (or SDL's own timed work is due), so that a wait that ends in a cursor turn or a
+    // refresh, and a busy poll that finds nothing, cost no more than one look.
+    const bool queued = SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE;
+    bool arrived = false;
+    if (waitMs > 0 || nowUs - lastLookUs_ >= kPumpEveryUs) {
+      arrived = displayWait_.Wait(queued ? 0 : waitMs);
+      lastLookUs_ = FrameTrace::NowUs();
+    }
+    if (arrived || lastLookUs_ - lastPumpUs_ >= kPumpAtLeastEveryUs) {
+      SDL_PumpEvents();
+      lastPumpUs_ = lastLookUs_;
+    }
+  } else if (waitMs == 0) {
     if (nowUs - lastPumpUs_ >= kPumpEveryUs) {
       SDL_PumpEvents();
       lastPumpUs_ = nowUs;
