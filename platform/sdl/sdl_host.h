@@ -74,8 +74,10 @@ class Host final : public Platform::Host {
   // When SDL last took in what the display sent (FrameTrace::NowUs): a poll without a wait
   // asks again only once kPumpEveryUs have passed.
   std::uint64_t lastPumpUs_ = 0;
-  // When the host last looked at the display connection itself (its own wait).
+  // With the host's own wait: when it last looked at the display connection, and when SDL
+  // is to be asked once more after the display last sent something (0: not at all).
   std::uint64_t lastLookUs_ = 0;
+  std::uint64_t pumpAgainAtUs_ = 0;
   bool quitRequested_ = false;
   // The window was closed (its close button, Alt+F4): ends the program once it is clear
   // that nothing unsaved is lost.
