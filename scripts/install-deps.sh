@@ -23,6 +23,7 @@ run_packages=(
   pkg-config
   libsdl2-dev
   libx11-dev            # the window's exact UTF-8 title (_NET_WM_NAME)
+  libxext-dev           # the window surface of our own: a shared image (MIT-SHM)
   zlib1g-dev
   libpng-dev
   libjpeg62-turbo-dev

@@ -26,6 +26,10 @@ constexpr std::uint32_t kLongestWaitMs = 250;
 // input comes far less often. A poll without a wait asks at most this often; a wait always
 // asks.
 constexpr std::uint64_t kPumpEveryUs = 1000;
+// With the host's own wait SDL is asked only when the display sent something, and once more
+// this long after, for what SDL finishes on its own time (a focus change it holds back until
+// it is sure of it, text from an input method).
+constexpr std::uint64_t kPumpAgainAfterUs = 250000;
 
 const char kNoDisplay[] = "runica: no display available (set DISPLAY, or run it under Xvfb: xvfb-run runica)";
 
@@ -68,6 +72,7 @@ bool Host::Open(std::string& error) {
     return false;
   }
   error.clear();
+  displayWait_.Open(video_.Window());
   SDL_ShowCursor(SDL_DISABLE);
   SDL_StartTextInput();
   if (!Platform::ScreenImage::LoadTextFont()) {
@@ -164,7 +169,24 @@ bool Host::Pump(std::uint32_t waitMs) {
   bool any = false;
   SDL_Event e;
   const std::uint64_t nowUs = FrameTrace::NowUs();
-  if (waitMs == 0) {
+  if (displayWait_.Usable()) {
+    // The host's own wait: SDL is asked to take in events only when the display sent some
+    // (and once more a little later), so that a wait that ends in a cursor turn or a
+    // refresh, and a busy poll that finds nothing, cost no more than one look.
+    const bool queued = SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE;
+    bool arrived = false;
+    if (waitMs > 0 || nowUs - lastLookUs_ >= kPumpEveryUs) {
+      arrived = displayWait_.Wait(queued ? 0 : waitMs);
+      lastLookUs_ = FrameTrace::NowUs();
+    }
+    if (arrived) {
+      SDL_PumpEvents();
+      pumpAgainAtUs_ = lastLookUs_ + kPumpAgainAfterUs;
+    } else if (pumpAgainAtUs_ != 0 && lastLookUs_ >= pumpAgainAtUs_) {
+      SDL_PumpEvents();
+      pumpAgainAtUs_ = 0;
+    }
+  } else if (waitMs == 0) {
     if (nowUs - lastPumpUs_ >= kPumpEveryUs) {
       SDL_PumpEvents();
       lastPumpUs_ = nowUs;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/core/host.h"
+#include "platform/sdl/display_wait.h"
 #include "platform/sdl/frame_trace.h"
 #include "platform/sdl/input.h"
 #include "platform/sdl/sound.h"
@@ -63,6 +64,7 @@ class Host final : public Platform::Host {
   Video video_{trace_};
   Input input_{video_};
   Sound sound_;
+  DisplayWait displayWait_;
   bool videoUp_ = false;
 
   // Input or a new frame since the last poll: the program is at work. The polls that
@@ -72,6 +74,10 @@ class Host final : public Platform::Host {
   // When SDL last took in what the display sent (FrameTrace::NowUs): a poll without a wait
   // asks again only once kPumpEveryUs have passed.
   std::uint64_t lastPumpUs_ = 0;
+  // With the host's own wait: when it last looked at the display connection, and when SDL
+  // is to be asked once more after the display last sent something (0: not at all).
+  std::uint64_t lastLookUs_ = 0;
+  std::uint64_t pumpAgainAtUs_ = 0;
   bool quitRequested_ = false;
   // The window was closed (its close button, Alt+F4): ends the program once it is clear
   // that nothing unsaved is lost.

@@ -102,6 +102,7 @@ bool Video::Open(std::string& error) {
     hz = mode.refresh_rate;
   }
   frameUs_ = 1000000 / static_cast<std::uint64_t>(hz);
+  if (path_ == Path::kSurface) shm_.Open(window_);
   if (path_ == Path::kRenderer && !OpenRenderer(error)) {
     Close();
     return false;
@@ -127,6 +128,8 @@ bool Video::OpenRenderer(std::string& error) {
 }
 
 void Video::Close() {
+  shm_.Close();
+  shmPixels_ = nullptr;
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
@@ -197,6 +200,19 @@ bool Video::PresentIfChanged() {
 
 bool Video::OutputSize(int& w, int& h) {
   w = h = 0;
+  if (path_ == Path::kSurface && shm_.Usable()) {
+    SDL_GetWindowSize(window_, &w, &h);
+    bool fresh = false;
+    shmPixels_ = shm_.Pixels(w, h, fresh);
+    if (shmPixels_ != nullptr) {
+      // A new image (the window was resized) holds nothing yet.
+      if (fresh) frameW_ = 0;
+      return true;
+    }
+    // No shared image of this size: SDL's window surface from now on.
+    shm_.Close();
+    frameW_ = 0;
+  }
   if (path_ == Path::kSurface) {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (surface == nullptr) return false;
@@ -252,6 +268,19 @@ void Video::Present(bool whole, bool blinkOn, bool cursorOn) {
 void Video::Show() {
   if (drawn_.empty()) return;
   const int pitch = frameW_ * 4;
+  if (path_ == Path::kSurface && shm_.Usable()) {
+    const auto shmPitch = static_cast<std::size_t>(shm_.Pitch());
+    for (const SDL_Rect& r : drawn_) {
+      for (int y = r.y; y < r.y + r.h; ++y) {
+        std::memcpy(shmPixels_ + static_cast<std::size_t>(y) * shmPitch + static_cast<std::size_t>(r.x),
+                    frame_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(frameW_) +
+                        static_cast<std::size_t>(r.x),
+                    static_cast<std::size_t>(r.w) * 4);
+      }
+    }
+    shm_.Show(drawn_.data(), static_cast<int>(drawn_.size()));
+    return;
+  }
   if (path_ == Path::kSurface) {
     SDL_Surface* s = surface_;
     const SDL_PixelFormat* f = s->format;

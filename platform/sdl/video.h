@@ -14,6 +14,7 @@
 #include "platform/screen/screen_changes.h"
 #include "platform/screen/screen_image.h"
 #include "platform/sdl/frame_trace.h"
+#include "platform/sdl/shm_present.h"
 
 namespace SdlHost {
 
@@ -64,6 +65,10 @@ class Video {
   Platform::Scaler::Scale scale_ = Platform::Scaler::Scale::kSharp;
   SDL_Window* window_ = nullptr;
   SDL_Surface* surface_ = nullptr;  // the window's, as last drawn into
+  // On X11 the surface path hands frames over through a shared image of our own, which
+  // does not wait for the server; SDL's window surface where there is none.
+  ShmPresent shm_;
+  std::uint32_t* shmPixels_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   bool software_ = false;  // renderer_ is SDL's software renderer, drawing into the window's framebuffer
   SDL_Texture* texture_ = nullptr;

@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 # The real window under Xvfb shows the same pixels through every present path (the X11
 # window surface, and the renderer of RUNICA_PRESENT: SDL's software renderer, as X11 gets
-# it, and OpenGL, as Wayland and KMS/DRM get it), in sharp scaling and in integer scaling,
+# it, and OpenGL, as Wayland and KMS/DRM get it; the window surface once more on a display
+# without shared memory, where SDL's own stands in), in sharp scaling and in integer scaling,
 # of mode 13h and of the text screen; Alt+F11 switches to integer scaling, where every
 # display pixel is an exact 3x3 block in the 960x720 window and every text pixel one window
 # pixel, as RUNICA_SCALE=integer starts it.
@@ -49,8 +50,10 @@ expect_integer_box() {
 }
 
 start_xvfb
-for path in surface renderer opengl; do
-  export RUNICA_PRESENT=${path/opengl/renderer}
+for path in surface renderer opengl noshm; do
+  [ "$path" = noshm ] && restart_xvfb -extension MIT-SHM
+  RUNICA_PRESENT=${path/opengl/renderer}
+  export RUNICA_PRESENT=${RUNICA_PRESENT/noshm/surface}
   if [ "$path" = opengl ]; then export SDL_RENDER_DRIVER=opengl; else unset SDL_RENDER_DRIVER; fi
   start_runica "$RUNICA" "$DEMO"
   find_picture
@@ -86,9 +89,9 @@ for path in surface renderer opengl; do
   wait_runica
 done
 for shot in sharp integer text-sharp text-integer; do
-  for path in renderer opengl; do
+  for path in renderer opengl noshm; do
     cmp -s "$WORK/$shot-surface.rgb" "$WORK/$shot-$path.rgb" ||
-      fail "the surface and the $path renderer show different pixels ($shot)"
+      fail "the surface and the $path path show different pixels ($shot)"
   done
 done
 unset SDL_RENDER_DRIVER

@@ -96,13 +96,28 @@ start_xvfb() {
   fail "Xvfb did not start"
 }
 
+# Options of the server beyond the usual ones (restart_xvfb sets them).
+XVFB_OPTIONS=
+
+# restart_xvfb OPTION...: our server ended and another started on the same display with
+# the options, e.g. -extension MIT-SHM for a display without shared memory.
+restart_xvfb() {
+  local n=${DISPLAY#:}
+  kill "$XVFB_PID" 2>/dev/null
+  wait "$XVFB_PID" 2>/dev/null
+  XVFB_PID=
+  XVFB_OPTIONS="$*"
+  try_xvfb "$n" || fail "Xvfb did not start again with $*: $(cat "$WORK/xvfb.log")"
+}
+
 # Starts Xvfb on display n and waits until it answers; 1 when it ends first. The server
 # that answers is ours when the display's lock file holds our Xvfb's process number.
 try_xvfb() {
   local n=$1
   # -noreset: by default the server resets when its last client leaves, and a client that
   # connects during the reset (runica, right after the check below) is turned away.
-  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset >"$WORK/xvfb.log" 2>&1 &
+  # shellcheck disable=SC2086
+  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset $XVFB_OPTIONS >"$WORK/xvfb.log" 2>&1 &
   XVFB_PID=$!
   wait_until xvfb_answers "$n" && kill -0 "$XVFB_PID" 2>/dev/null && return 0
   kill "$XVFB_PID" 2>/dev/null
