@@ -44,16 +44,6 @@ class Fd {
   int fd_;
 };
 
-// What an entry that is not a regular file is, for messages.
-std::string KindOf(mode_t mode) {
-  if (S_ISDIR(mode)) return "a directory";
-  if (S_ISFIFO(mode)) return "a FIFO";
-  if (S_ISCHR(mode)) return "a character device";
-  if (S_ISBLK(mode)) return "a block device";
-  if (S_ISSOCK(mode)) return "a socket";
-  return "not a regular file";
-}
-
 // ---- the inputs of this command -------------------------------------------------------
 
 struct Identity {
@@ -80,7 +70,7 @@ bool IsInput(const struct stat& info) {
 int OpenInput(const std::string& path, struct stat& info) {
   const int fd = SafeFiles::OpenRegular(path, info);
   if (fd < 0) {
-    if (errno == ENODEV) throw Error(path, KindOf(info.st_mode) + ", not a regular file");
+    if (errno == ENODEV) throw Error(path, Platform::SafeFiles::KindOf(info.st_mode) + ", not a regular file");
     throw Error(path, Reason(errno));
   }
   Remember(info);
@@ -197,7 +187,7 @@ void WriteAtomically(const std::string& path, const std::function<void(const std
   switch (const int error = replacement.Begin(path, kTemporaryPurpose)) {
     case 0: break;
     case SafeFiles::kNotRegular:
-      throw Error(path, KindOf(replacement.target().info.st_mode) + ", not a regular file: not replaced");
+      throw Error(path, Platform::SafeFiles::KindOf(replacement.target().info.st_mode) + ", not a regular file: not replaced");
     case SafeFiles::kReadOnly: throw Error(path, "a read-only file: not replaced");
     default: throw Error(path, Reason(error));
   }

@@ -328,6 +328,15 @@ void Replacement::Abandon() {
   fillPath_.clear();
 }
 
+std::string KindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a regular file";
+}
+
 int OpenRegular(const std::string& path, struct stat& info) {
   if (::stat(path.c_str(), &info) != 0) return -1;
   const auto refuse = [](int error) {

@@ -98,6 +98,8 @@ class Replacement {
 // The descriptor, or -1 with errno set (EISDIR for a folder; kNotRegular is reported as
 // ENODEV, with `info` holding the entry's kind). `info` is the file's stat.
 int OpenRegular(const std::string& path, struct stat& info);
+// What an entry that is not a regular file is, for messages: "a directory", "a FIFO", ...
+std::string KindOf(mode_t mode);
 // Reads at most `most` bytes from `fd`, taking room for `expected` at once; 0 or the errno.
 int ReadAtMost(int fd, std::uint64_t most, std::uint64_t expected, std::vector<std::uint8_t>& bytes);
 

@@ -18,16 +18,6 @@ namespace {
 
 std::string Reason(int number) { return std::strerror(number); }
 
-// What an entry that is not a regular file is, for messages.
-std::string KindOf(mode_t mode) {
-  if (S_ISDIR(mode)) return "a directory";
-  if (S_ISFIFO(mode)) return "a FIFO";
-  if (S_ISCHR(mode)) return "a character device";
-  if (S_ISBLK(mode)) return "a block device";
-  if (S_ISSOCK(mode)) return "a socket";
-  return "not a regular file";
-}
-
 FileId IdOf(const struct stat& info) {
   return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
 }
@@ -93,7 +83,7 @@ bool ScriptFile::Open(const std::string& path, std::string& error) {
   const int fd = Platform::SafeFiles::OpenRegular(path, info);
   if (fd < 0) {
     const bool kind = errno == EISDIR || errno == ENODEV;
-    error = path + ": " + (kind ? KindOf(info.st_mode) + ", not a regular file" : Reason(errno));
+    error = path + ": " + (kind ? Platform::SafeFiles::KindOf(info.st_mode) + ", not a regular file" : Reason(errno));
     return false;
   }
   buffer_.fd = fd;
@@ -203,7 +193,7 @@ namespace {
 // Why a shot's file cannot replace what is at its name, for a refusal of Replacement::Begin.
 std::string Refusal(int refused, const Platform::SafeFiles::Replacement& replacement) {
   if (refused == Platform::SafeFiles::kNotRegular) {
-    return KindOf(replacement.target().info.st_mode) + ", not a regular file: not replaced";
+    return Platform::SafeFiles::KindOf(replacement.target().info.st_mode) + ", not a regular file: not replaced";
   }
   if (refused == Platform::SafeFiles::kReadOnly) return "a read-only file: not replaced";
   return Reason(refused);
