@@ -81,7 +81,11 @@ std::string Initializer(const Numbers& numbers) {
   std::size_t n = 0;
   for (const auto number : numbers) {
     text += n % 12 == 0 ? "   " : "";
-    text += " " + std::to_string(number) + ",";
+    // Appended piece by piece: GCC 12 at -O3 warns of an overlap (-Wrestrict) that cannot
+    // happen in `" " + std::to_string(number)`, which -Werror turns into a failed build.
+    text += ' ';
+    text += std::to_string(number);
+    text += ',';
     if (++n % 12 == 0) text += "\n";
   }
   if (n % 12 != 0) text += "\n";
