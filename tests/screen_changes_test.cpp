@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // tests/screen_changes_test.cpp — what the window redraws: after each change to the screen a
 // frame kept up to date from the changed parts alone equals the frame drawn whole, and a
-// small change costs a small part (a tile of mode 13h, one text cell for the cursor).
+// small change costs a small part (the changed pixels of mode 13h, one text cell for the
+// cursor), and a turn of the blink or cursor alone is told from a change the program made.
 #include "platform/screen/screen_changes.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +43,8 @@ struct Step {
   // What Take should report: nothing, the whole screen, or parts of at most `most` pixels.
   enum { kNothing, kWhole, kParts } expect;
   int most = 0;
+  // Whether it is only a turn of the blink or the cursor, which the program did not draw.
+  bool turn = false;
 };
 
 TEST(ScreenChanges, AFrameKeptFromThePartsEqualsTheFrameDrawnWhole) {
@@ -50,10 +53,12 @@ TEST(ScreenChanges, AFrameKeptFromThePartsEqualsTheFrameDrawnWhole) {
   const Step steps[] = {
       {"mode 13h", [] { Display::SetVideoMode(0x13); }, true, true, Step::kWhole},
       {"no change", [] {}, true, true, Step::kNothing},
-      {"one pixel", [] { Display::Graphics()[100 * 320 + 100] = 15; }, true, true, Step::kParts, 16 * 8},
-      {"the box drawn", [] { Outline(40, 50, 12, 32); }, true, true, Step::kParts, 32 * 24},
-      {"the box moved", [] { Outline(40, 50, 12, 0); Outline(150, 80, 12, 32); }, true, true, Step::kParts, 64 * 48},
-      {"the last pixel", [] { Display::Graphics()[63999] = 9; }, true, true, Step::kParts, 16 * 8},
+      {"one pixel", [] { Display::Graphics()[100 * 320 + 100] = 15; }, true, true, Step::kParts, 1},
+      {"the box drawn", [] { Outline(40, 50, 12, 32); }, true, true, Step::kParts, 12 * 12},
+      {"the box moved", [] { Outline(40, 50, 12, 0); Outline(150, 80, 12, 32); }, true, true, Step::kParts, 2 * 12 * 12},
+      {"the box moved by a pixel", [] { Outline(150, 80, 12, 0); Outline(151, 81, 12, 32); }, true, true, Step::kParts,
+       13 * 13},
+      {"the last pixel", [] { Display::Graphics()[63999] = 9; }, true, true, Step::kParts, 1},
       {"a colour changed",
        [] {
          Platform::ColourTable::OutIndex(32);
@@ -62,15 +67,19 @@ TEST(ScreenChanges, AFrameKeptFromThePartsEqualsTheFrameDrawnWhole) {
        true, true, Step::kWhole},
       {"text mode", [] { Display::SetVideoMode(3); }, true, true, Step::kWhole},
       {"one cell", [] { PutCell(10, 5, 'A', 0x1E); }, true, true, Step::kParts, 9 * 16},
-      {"the cursor's off phase", [] {}, true, false, Step::kParts, 9 * 16},
-      {"the cursor's on phase", [] {}, true, true, Step::kParts, 9 * 16},
+      {"the cursor's off phase", [] {}, true, false, Step::kParts, 9 * 16, true},
+      {"the cursor's on phase", [] {}, true, true, Step::kParts, 9 * 16, true},
       {"the cursor moved", [] { Display::SetCursorPosition(79, 24); }, true, true, Step::kParts, 2 * 9 * 16},
       {"the cursor hidden", [] { Display::SetCursorStartLine(0x20); }, true, true, Step::kParts, 9 * 16},
       {"the cursor phase while hidden", [] {}, true, false, Step::kNothing},
       {"a blinking cell", [] { PutCell(40, 12, 'B', 0x9E); }, true, false, Step::kParts, 9 * 16},
-      {"the blink's off phase", [] {}, false, false, Step::kParts, 9 * 16},
+      {"the blink's off phase", [] {}, false, false, Step::kParts, 9 * 16, true},
       {"a row rewritten", [] { for (int c = 0; c < 80; ++c) PutCell(c, 3, 'x', 0x07); }, false, false, Step::kParts,
        720 * 16},
+      {"the blink attribute cleared", [] { PutCell(40, 12, 'B', 0x1E); }, false, false, Step::kParts, 9 * 16},
+      {"the blink's on phase with nothing blinking", [] {}, true, false, Step::kNothing},
+      {"a blinking cell again", [] { PutCell(2, 20, 'C', 0x9E); }, true, false, Step::kParts, 9 * 16},
+      {"its off phase", [] {}, false, false, Step::kParts, 9 * 16, true},
   };
   Platform::ScreenChanges::Shown shown;
   ScreenImage::Image kept, whole;
@@ -85,6 +94,7 @@ TEST(ScreenChanges, AFrameKeptFromThePartsEqualsTheFrameDrawnWhole) {
     }
     ASSERT_TRUE(changed) << step.what;
     ASSERT_EQ(all, step.expect == Step::kWhole) << step.what;
+    EXPECT_EQ(shown.OnlyATurn(), step.turn) << step.what;
     if (all) {
       ScreenImage::Render(kept, step.blinkOn, step.cursorOn);
     } else {

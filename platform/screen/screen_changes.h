@@ -24,6 +24,9 @@ class Shown {
   // What was shown last: a character with the blink attribute, the text cursor.
   bool Blinking() const { return blinking_; }
   bool CursorShown() const { return cursor_; }
+  // Whether what the last Take found was only a turn of the blink or the cursor: the
+  // program changed nothing.
+  bool OnlyATurn() const { return onlyATurn_; }
 
  private:
   bool known_ = false;
@@ -36,6 +39,10 @@ class Shown {
   int cursorColumn_ = -1, cursorRow_ = -1;
   bool blinkOn_ = true, cursorOn_ = true;
   bool blinking_ = false;
+  bool onlyATurn_ = false;
+  // Take's working grid of changed tiles or cells, and which of its rows hold any, kept
+  // from one call to the next so that a frame allocates nothing.
+  std::vector<std::uint8_t> changed_, changedRows_;
 };
 
 }  // namespace Platform::ScreenChanges
