@@ -162,7 +162,9 @@ void Host::ModeSet(std::uint8_t) { video_.Invalidate(); }
 void Host::PointerMoved(int x, int y) { input_.WarpTo(x, y); }
 
 void Host::PresentIfChanged() {
-  if (video_.PresentIfChanged()) busy_ = true;
+  // A frame the program drew gets the busy polls that follow it; a turn of the text blink
+  // or cursor is no work of the program's, and the wait goes on at once.
+  if (video_.PresentIfChanged() && !video_.ShownOnlyATurn()) busy_ = true;
 }
 
 bool Host::Pump(std::uint32_t waitMs) {

@@ -48,6 +48,8 @@ class Video {
   std::uint32_t NextWait(std::uint32_t longest) const;
   // A change waits for the next refresh: the program has drawn what its input asked for.
   bool FrameHeldBack() const { return heldBack_; }
+  // Whether the frame shown last was only a turn of the text blink or cursor.
+  bool ShownOnlyATurn() const { return shown_.OnlyATurn(); }
 
  private:
   // Where frames go: the window's own surface (X11's shared memory, no GPU needed) or a
