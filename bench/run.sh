@@ -8,7 +8,9 @@
 #   3. the real window measured from outside the program: idle CPU at the browser's drive
 #      prompt (a blinking cursor) and in its list, CPU and frames a second while the pointer
 #      moves at 30, 100 and 200 events a second, the latency from an XTEST pointer move or
-#      key to the window's pixels changing, start-up through both present paths;
+#      key to the window's pixels changing, start-up through both present paths, each
+#      present path beside the anchor, and the floor (a bare Xlib program doing only the
+#      window's wakes and hand-overs) beside the pointer's and the drive prompt's figures;
 #   4. the wall time of a scripted session of 62 captures and a SAVE (runica-script).
 #   5. a big folder of camera names, 10^3, 10^4 and 10^5 entries: short names, a listing and
 #      a SAVE's look-up, each with the growth Google Benchmark fits to it (runica_folder_bench).
@@ -231,6 +233,33 @@ reads_per_event() {
   awk '$NF == "recvmsg" { printf "  %.1f socket reads (recvmsg) a pointer event\n", $4 / 500 }' "$log"
 }
 
+# The floor under the window's figures (bench/present_floor.cpp): a bare Xlib program that
+# does only the window's part of the work, its wakes and hand-overs to the server, started
+# as `runica_present_floor MODE` and measured as runica is (its PID in RUNICA_PID).
+start_floor() {
+  local floor="$BUILD/bench/runica_present_floor"
+  if [ ! -x "$floor" ]; then
+    echo "  floor: not built ($floor)"
+    return 1
+  fi
+  "$floor" "$1" &
+  RUNICA_PID=$!
+  WINDOW=
+  for _ in $(seq 100); do
+    WINDOW=$(xdotool search --onlyvisible --name '^Floor$' 2>/dev/null | head -n 1)
+    [ -n "$WINDOW" ] && return 0
+    sleep 0.1
+  done
+  echo "  floor: no window appeared"
+  stop_floor
+  return 1
+}
+stop_floor() {
+  kill -TERM "$RUNICA_PID" 2>/dev/null
+  wait "$RUNICA_PID" 2>/dev/null
+  RUNICA_PID=
+}
+
 # Each present path at 100 pointer events a second, in the 960x720 window and full screen,
 # beside the anchor: a plain SDL2 program that redraws its whole 960x720 window surface once
 # per pointer event (bench/redraw_anchor.cpp).
@@ -258,6 +287,13 @@ present_paths() {
     RUNICA_PID=
   else
     echo "  anchor: not built ($anchor)"
+  fi
+  if start_floor pointer; then
+    find_picture
+    sleep 1
+    motion_at 100 10 "floor, 960x720"
+    echo "    (a bare Xlib program handing two small rectangles to the server a frame)"
+    stop_floor
   fi
   for label in "surface:surface:" "renderer:renderer:" "OpenGL:renderer:opengl"; do
     IFS=: read -r label present driver <<<"$label"
@@ -334,6 +370,12 @@ window_from_outside() {
   echo " (goal: under 0.1% at the prompt)"
   kill -TERM "$RUNICA_PID"
   wait_runica 10
+  if start_floor blink; then
+    sleep 1
+    idle_at 10 "floor, a cell turned every 133 ms" | sed 's/ (goal: .*)$//'
+    echo "  (a bare Xlib program doing only the cursor's wakes and hand-overs)"
+    stop_floor
+  fi
   echo
 
   export RUNICA_TRACE_FRAMES="$WORK/motion.trace"
