@@ -3,7 +3,8 @@
 # user drives it: the menu bar it shows equals runica-script's shot of the same state scaled
 # up, and a whole first font made with real pointer and key events is, downloaded, the file
 # runica-script writes for the same steps, and still on drive C: after a reload, where the
-# Files panel goes on with it.
+# Files panel goes on with it; every export format downloads what runica-convert writes, and
+# a decode past its time limit is refused in one line without stopping the page.
 # Exit 77 (skipped) where the page is not built, unless CI is set; Chromium is on the test
 # install list, so without it the test fails.
 import base64
@@ -292,14 +293,7 @@ def test_export_downloads_what_runica_convert_writes(browser, server, tools):
         b.upload("#upload", [os.path.join(work, "GLYPHS")])
         b.wait_for("Module.FS.analyzePath('/C/GLYPHS').exists && document.querySelector('#export-font option[value=GLYPHS]') !== null",
                    what="the uploaded font on drive C:")
-        for fmt, count in (("ttf", 1), ("fnt", 2)):
-            got = b.downloads_of(
-                "document.getElementById('export-font').value = 'GLYPHS';"
-                " document.getElementById('export-size').value = '10x10';"
-                f" document.getElementById('export-format').value = '{fmt}';"
-                " document.getElementById('export-palette').value = 'PALLETTE.COL';"
-                " document.getElementById('export-name').value = 'MyFont';"
-                " document.getElementById('export-go').click()", count)
+        for fmt in ("ttf", "woff2", "fnt", "png", "bdf", "psf", "psfu", "h"):
             out = os.path.join(work, fmt)
             os.mkdir(out)
             run = subprocess.run([tools.convert, "font", "GLYPHS", "--size", "10x10", f"{fmt}/MyFont.{fmt}",
@@ -307,6 +301,13 @@ def test_export_downloads_what_runica_convert_writes(browser, server, tools):
                                  env={**os.environ, "SOURCE_DATE_EPOCH": epoch})
             assert run.returncode == 0, run.stderr
             want = {n: open(os.path.join(out, n), "rb").read() for n in os.listdir(out)}
+            got = b.downloads_of(
+                "document.getElementById('export-font').value = 'GLYPHS';"
+                " document.getElementById('export-size').value = '10x10';"
+                f" document.getElementById('export-format').value = '{fmt}';"
+                " document.getElementById('export-palette').value = 'PALLETTE.COL';"
+                " document.getElementById('export-name').value = 'MyFont';"
+                " document.getElementById('export-go').click()", len(want))
             assert sorted(got) == sorted(want), f"the {fmt} export downloads {sorted(got)}, not {sorted(want)}"
             for n in want:
                 assert got[n] == want[n], f"the downloaded {n} differs from runica-convert's"
@@ -318,11 +319,46 @@ def test_export_downloads_what_runica_convert_writes(browser, server, tools):
         shutil.rmtree(work)
 
 
+def test_a_decode_past_its_time_limit_is_refused_and_the_page_goes_on(browser, server, tools):
+    # The page ends a decoding Worker past its time limit. The limit is shortened to 1 ms
+    # while the test asks for it (by wrapping setTimeout before the page's own script runs),
+    # so that no Worker can answer in time; then a picture opens as usual.
+    b = browser
+    b.call("Page.addScriptToEvaluateOnNewDocument", source="""
+        (function () {
+          var setTimer = window.setTimeout;
+          window.setTimeout = function (f, ms) {
+            var rest = Array.prototype.slice.call(arguments, 2);
+            if (window.runicaTestShortDecode && ms === 10000) ms = 1;
+            return setTimer.apply(window, [f, ms].concat(rest));
+          };
+        })();""")
+    start(b, server)
+    work = tempfile.mkdtemp(prefix="runica-web-limit-")
+    try:
+        pictures(work)
+        opened = ("!document.getElementById('picture-line').textContent.startsWith('Converting')"
+                  " && document.getElementById('picture-line').textContent")
+        b.evaluate("window.runicaTestShortDecode = true; document.getElementById('picture-line').textContent = ''")
+        b.upload("#picture", [os.path.join(work, "letters.gif")])
+        line = b.wait_for(opened, what="the decode ended past its limit")
+        assert line.startswith("runica: ") and "decoding it did not end within 10 s" in line, \
+            f"a decode past its time limit gives {line!r}"
+        assert b.drive_file("LETTERS.CEL") is None and b.drive_file("LETTERS.COL") is None
+        b.evaluate("window.runicaTestShortDecode = false; document.getElementById('picture-line').textContent = ''")
+        b.upload("#picture", [os.path.join(work, "letters.gif")])
+        line = b.wait_for(opened, what="the picture opened after the refusal")
+        assert line.startswith("Shown: LETTERS.CEL and LETTERS.COL ("), f"after the refusal the page says {line!r}"
+    finally:
+        shutil.rmtree(work)
+
+
 TESTS = [test_menu_bar_is_the_scripts_shot_scaled, test_first_font_is_the_scripts_and_outlives_a_reload,
          test_on_a_2x_display_the_canvas_has_its_device_pixels,
          test_without_webassembly_the_page_says_so_in_one_sentence,
          test_open_picture_and_sheet_write_what_runica_convert_writes,
-         test_export_downloads_what_runica_convert_writes]
+         test_export_downloads_what_runica_convert_writes,
+         test_a_decode_past_its_time_limit_is_refused_and_the_page_goes_on]
 
 
 def main():
