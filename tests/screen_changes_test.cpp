@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,50 @@ TEST(ScreenChanges, AFrameKeptFromThePartsEqualsTheFrameDrawnWhole) {
     ASSERT_EQ(kept.width, whole.width) << step.what;
     ASSERT_EQ(kept.height, whole.height) << step.what;
     ASSERT_TRUE(kept.pixels == whole.pixels) << step.what;
+  }
+}
+
+// Many random changes of either screen, each kept from its parts alone: a part that misses
+// a changed pixel, or a shown copy left behind, shows as a difference from the whole frame.
+TEST(ScreenChanges, RandomChangesKeptFromTheirPartsEqualTheWholeFrame) {
+  Platform::ResetMachine(Platform::Config{});
+  ScreenImage::LoadTextFont();
+  std::mt19937 random(20261225);
+  const auto below = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  Platform::ScreenChanges::Shown shown;
+  ScreenImage::Image kept, whole;
+  std::vector<Rect> parts;
+  for (int mode : {0x13, 3}) {
+    Display::SetVideoMode(static_cast<std::uint8_t>(mode));
+    bool blinkOn = true, cursorOn = true;
+    for (int step = 0; step < 400; ++step) {
+      if (mode == 0x13) {
+        // A few pixels, a run of a row or a box outline, in the corners too.
+        const int x = below(320), y = below(200);
+        const auto colour = static_cast<std::uint8_t>(below(256));
+        switch (below(3)) {
+          case 0: Display::Graphics()[y * 320 + x] = colour; break;
+          case 1: std::fill_n(Display::Graphics() + y * 320 + x, below(320 - x) + 1, colour); break;
+          default: Outline(std::min(x, 300), std::min(y, 180), below(20) + 1, colour); break;
+        }
+      } else {
+        switch (below(4)) {
+          case 0: PutCell(below(80), below(25), static_cast<std::uint8_t>(below(256)), static_cast<std::uint8_t>(below(256))); break;
+          case 1: Display::SetCursorPosition(static_cast<std::uint8_t>(below(80)), static_cast<std::uint8_t>(below(25))); break;
+          case 2: blinkOn = !blinkOn; break;
+          default: cursorOn = !cursorOn; break;
+        }
+      }
+      bool all = false;
+      if (!shown.Take(blinkOn, cursorOn, parts, all)) continue;
+      if (all) {
+        ScreenImage::Render(kept, blinkOn, cursorOn);
+      } else {
+        for (const Rect& r : parts) ScreenImage::RenderPart(kept, r.x, r.y, r.w, r.h, blinkOn, cursorOn);
+      }
+      ScreenImage::Render(whole, blinkOn, cursorOn);
+      ASSERT_TRUE(kept.pixels == whole.pixels) << "mode " << mode << ", step " << step;
+    }
   }
 }
 
