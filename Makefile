@@ -9,6 +9,10 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 BENCH_BUILD ?= build-bench
 CMAKE_FLAGS ?=
+# A new build folder is made for Ninja, which runs the compilers with less overhead than
+# Makefiles do; a folder keeps the generator it was made with.
+CMAKE_GENERATOR ?= Ninja
+export CMAKE_GENERATOR
 
 .PHONY: all deps deps-tests build run test test-release test-asan bench docs clean web serve
 

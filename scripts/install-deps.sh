@@ -19,6 +19,7 @@ set -euo pipefail
 run_packages=(
   cmake
   make
+  ninja-build           # the builds' generator: less overhead than Makefiles
   g++
   pkg-config
   libsdl2-dev
