@@ -43,11 +43,16 @@ test-release: deps-tests web
 	cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure
 
+# The sanitizer build is clang's, as the fuzz build is: at -O0 it compiles in half the time
+# gcc takes, and it checks the code under a second compiler's warnings.
+ASAN_CONFIGURE = cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
+  -DRUNICA_SANITIZE=ON -DRUNICA_WERROR=ON $(CMAKE_FLAGS)
+SANITIZER_OPTIONS = ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
 test-asan: deps-tests
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DRUNICA_SANITIZE=ON -DRUNICA_WERROR=ON $(CMAKE_FLAGS)
+	$(ASAN_CONFIGURE)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  ctest --test-dir $(ASAN_BUILD) -j $(JOBS) --output-on-failure -LE 'xvfb|web'
+	$(SANITIZER_OPTIONS) ctest --test-dir $(ASAN_BUILD) -j $(JOBS) --output-on-failure -LE 'xvfb|web'
 
 bench: deps-tests web
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DRUNICA_BENCH=ON -DBUILD_TESTING=OFF -DRUNICA_WERROR=ON $(CMAKE_FLAGS)
@@ -109,10 +114,9 @@ test-fuzz: fuzz-build
 soak: deps-tests soak-monkey soak-fuzz
 
 soak-monkey: deps-tests
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DRUNICA_SANITIZE=ON -DRUNICA_WERROR=ON $(CMAKE_FLAGS)
+	$(ASAN_CONFIGURE)
 	cmake --build $(ASAN_BUILD) -j $(JOBS) --target monkey_test
-	cd $(ASAN_BUILD)/tests && \
-	  ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	cd $(ASAN_BUILD)/tests && $(SANITIZER_OPTIONS) \
 	  RUNICA_MONKEY_SEEDS=$(SOAK_MONKEY_SEEDS) RUNICA_MONKEY_STEPS=$(SOAK_MONKEY_STEPS) \
 	  RUNICA_MONKEY_FIRST_SEED=$${RUNICA_MONKEY_FIRST_SEED:-$$(( $$(date +%s) % 1000000000 ))} \
 	  ./monkey_test
