@@ -34,14 +34,42 @@ build: deps
 run: build
 	@RUNICA_DATA=$(CURDIR)/$(BUILD)/demo $(CURDIR)/$(BUILD)/runica-launch; rc=$$?; [ $$rc -eq 0 ] || [ $$rc -eq 255 ] || exit $$rc
 
-test: deps-tests test-release test-asan test-fuzz
+# `make test` runs what test-release, test-asan and test-fuzz run. Most of its time is
+# compiling, and the release build's tests mostly wait (on windows, the browser, the
+# program's own pauses), so the work shares the processors: the web page, the sanitizer
+# build and the fuzz build compile from the start at the lowest priority (nice 19), on what
+# the rest leaves idle, each into its folder's build.log (shown whole if it fails); the
+# release build compiles, and its tests but the web page's run while those builds go on;
+# then the web page's tests, the sanitizer build's tests and the fuzz targets.
+test: deps-tests
+	@$(MAKE) --no-print-directory -j 2 test-builds-aside test-release-but-web
+	$(RELEASE_CTEST) -L web
+	$(SANITIZER_OPTIONS) $(ASAN_CTEST)
+	bash fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+.PHONY: test-builds-aside test-release-but-web release-build asan-build
+
+test-builds-aside:
+	@mkdir -p $(WEB_BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	@echo "make test: the web page, $(ASAN_BUILD) and $(FUZZ_BUILD) compile meanwhile at the lowest priority, into their build.log"
+	@nice -n 19 $(MAKE) --no-print-directory web >$(WEB_BUILD)/build.log 2>&1 || { cat $(WEB_BUILD)/build.log; exit 1; }
+	@nice -n 19 $(MAKE) --no-print-directory asan-build >$(ASAN_BUILD)/build.log 2>&1 || { cat $(ASAN_BUILD)/build.log; exit 1; }
+	@nice -n 19 $(MAKE) --no-print-directory fuzz-build >$(FUZZ_BUILD)/build.log 2>&1 || { cat $(FUZZ_BUILD)/build.log; exit 1; }
+	@echo "make test: the web page, $(ASAN_BUILD) and $(FUZZ_BUILD) built"
+
+test-release-but-web: release-build
+	$(RELEASE_CTEST) -LE web
 
 # The web tests (label web) run in the release build's ctest and drive the page `make web`
 # built, so it is built first.
-test-release: deps-tests web
+test-release: deps-tests web release-build
+	$(RELEASE_CTEST)
+
+release-build: deps-tests
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRUNICA_WERROR=ON -DRUNICA_WEB_BUILD=$(CURDIR)/$(WEB_BUILD) $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
-	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure
+
+RELEASE_CTEST = ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure
 
 # The sanitizer build is clang's, as the fuzz build is: at -O0 it compiles in half the time
 # gcc takes, and it checks the code under a second compiler's warnings.
@@ -49,10 +77,14 @@ ASAN_CONFIGURE = cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CX
   -DRUNICA_SANITIZE=ON -DRUNICA_WERROR=ON $(CMAKE_FLAGS)
 SANITIZER_OPTIONS = ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-test-asan: deps-tests
+ASAN_CTEST = ctest --test-dir $(ASAN_BUILD) -j $(JOBS) --output-on-failure -LE 'xvfb|web'
+
+test-asan: asan-build
+	$(SANITIZER_OPTIONS) $(ASAN_CTEST)
+
+asan-build: deps-tests
 	$(ASAN_CONFIGURE)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	$(SANITIZER_OPTIONS) ctest --test-dir $(ASAN_BUILD) -j $(JOBS) --output-on-failure -LE 'xvfb|web'
 
 bench: deps-tests web
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DRUNICA_BENCH=ON -DBUILD_TESTING=OFF -DRUNICA_WERROR=ON $(CMAKE_FLAGS)
