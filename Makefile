@@ -36,29 +36,39 @@ run: build
 
 # `make test` runs what test-release, test-asan and test-fuzz run. Most of its time is
 # compiling, and the release build's tests mostly wait (on windows, the browser, the
-# program's own pauses), so the work shares the processors: the web page, the sanitizer
-# build and the fuzz build compile from the start at the lowest priority (nice 19), on what
-# the rest leaves idle, each into its folder's build.log (shown whole if it fails); the
-# release build compiles, and its tests but the web page's run while those builds go on;
-# then the web page's tests, the sanitizer build's tests and the fuzz targets.
+# program's own pauses), so it runs as two chains side by side (make -j 2). One compiles
+# the web page, the sanitizer build and the fuzz build, one after another at the lowest
+# priority (nice 19), on what the other leaves idle, each into its folder's build.log
+# (shown whole if it fails). The other compiles the release build, runs its tests but the
+# web page's, and then, each once its build is there, the web page's tests, the sanitizer
+# build's tests and the fuzz targets.
 test: deps-tests
-	@$(MAKE) --no-print-directory -j 2 test-builds-aside test-release-but-web
-	$(RELEASE_CTEST) -L web
-	$(SANITIZER_OPTIONS) $(ASAN_CTEST)
-	bash fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+	@$(MAKE) --no-print-directory -j 2 test-fuzz-targets
 
-.PHONY: test-builds-aside test-release-but-web release-build asan-build
+.PHONY: test-aside-web test-aside-asan test-aside-fuzz test-but-web test-web test-sanitized test-fuzz-targets
 
-test-builds-aside:
-	@mkdir -p $(WEB_BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+test-aside-web:
+	@mkdir -p $(WEB_BUILD)
 	@echo "make test: the web page, $(ASAN_BUILD) and $(FUZZ_BUILD) compile meanwhile at the lowest priority, into their build.log"
 	@nice -n 19 $(MAKE) --no-print-directory web >$(WEB_BUILD)/build.log 2>&1 || { cat $(WEB_BUILD)/build.log; exit 1; }
+	@echo "make test: the web page built"
+test-aside-asan: test-aside-web
+	@mkdir -p $(ASAN_BUILD)
 	@nice -n 19 $(MAKE) --no-print-directory asan-build >$(ASAN_BUILD)/build.log 2>&1 || { cat $(ASAN_BUILD)/build.log; exit 1; }
+	@echo "make test: $(ASAN_BUILD) built"
+test-aside-fuzz: test-aside-asan
+	@mkdir -p $(FUZZ_BUILD)
 	@nice -n 19 $(MAKE) --no-print-directory fuzz-build >$(FUZZ_BUILD)/build.log 2>&1 || { cat $(FUZZ_BUILD)/build.log; exit 1; }
-	@echo "make test: the web page, $(ASAN_BUILD) and $(FUZZ_BUILD) built"
+	@echo "make test: $(FUZZ_BUILD) built"
 
-test-release-but-web: release-build
+test-but-web: release-build
 	$(RELEASE_CTEST) -LE web
+test-web: test-but-web test-aside-web
+	$(RELEASE_CTEST) -L web
+test-sanitized: test-web test-aside-asan
+	$(SANITIZER_OPTIONS) $(ASAN_CTEST)
+test-fuzz-targets: test-sanitized test-aside-fuzz
+	bash fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 # The web tests (label web) run in the release build's ctest and drive the page `make web`
 # built, so it is built first.
