@@ -9,6 +9,10 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 BENCH_BUILD ?= build-bench
 CMAKE_FLAGS ?=
+# A new build folder is made for Ninja, which runs the compilers with less overhead than
+# Makefiles do; a folder keeps the generator it was made with.
+CMAKE_GENERATOR ?= Ninja
+export CMAKE_GENERATOR
 
 .PHONY: all deps deps-tests build run test test-release test-asan bench docs clean web serve
 
@@ -30,20 +34,67 @@ build: deps
 run: build
 	@RUNICA_DATA=$(CURDIR)/$(BUILD)/demo $(CURDIR)/$(BUILD)/runica-launch; rc=$$?; [ $$rc -eq 0 ] || [ $$rc -eq 255 ] || exit $$rc
 
-test: deps-tests test-release test-asan test-fuzz
+# `make test` runs what test-release, test-asan and test-fuzz run. Most of its time is
+# compiling, and the release build's tests mostly wait (on windows, the browser, the
+# program's own pauses), so it runs as two chains side by side (make -j 2). One compiles
+# the web page, the sanitizer build and the fuzz build, one after another at the lowest
+# priority (nice 19), on what the other leaves idle, each into its folder's build.log
+# (shown whole if it fails). The other compiles the release build, runs its tests but the
+# web page's, and then, each once its build is there, the web page's tests, the sanitizer
+# build's tests and the fuzz targets.
+test: deps-tests
+	@$(MAKE) --no-print-directory -j 2 test-fuzz-targets
+
+.PHONY: test-aside-web test-aside-asan test-aside-fuzz test-but-web test-web test-sanitized test-fuzz-targets
+
+test-aside-web:
+	@mkdir -p $(WEB_BUILD)
+	@echo "make test: the web page, $(ASAN_BUILD) and $(FUZZ_BUILD) compile meanwhile at the lowest priority, into their build.log"
+	@nice -n 19 $(MAKE) --no-print-directory web >$(WEB_BUILD)/build.log 2>&1 || { cat $(WEB_BUILD)/build.log; exit 1; }
+	@echo "make test: the web page built"
+test-aside-asan: test-aside-web
+	@mkdir -p $(ASAN_BUILD)
+	@nice -n 19 $(MAKE) --no-print-directory asan-build >$(ASAN_BUILD)/build.log 2>&1 || { cat $(ASAN_BUILD)/build.log; exit 1; }
+	@echo "make test: $(ASAN_BUILD) built"
+test-aside-fuzz: test-aside-asan
+	@mkdir -p $(FUZZ_BUILD)
+	@nice -n 19 $(MAKE) --no-print-directory fuzz-build >$(FUZZ_BUILD)/build.log 2>&1 || { cat $(FUZZ_BUILD)/build.log; exit 1; }
+	@echo "make test: $(FUZZ_BUILD) built"
+
+test-but-web: release-build
+	$(RELEASE_CTEST) -LE web
+test-web: test-but-web test-aside-web
+	$(RELEASE_CTEST) -L web
+test-sanitized: test-web test-aside-asan
+	$(SANITIZER_OPTIONS) $(ASAN_CTEST)
+test-fuzz-targets: test-sanitized test-aside-fuzz
+	bash fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 # The web tests (label web) run in the release build's ctest and drive the page `make web`
 # built, so it is built first.
-test-release: deps-tests web
+test-release: deps-tests web release-build
+	$(RELEASE_CTEST)
+
+release-build: deps-tests
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRUNICA_WERROR=ON -DRUNICA_WEB_BUILD=$(CURDIR)/$(WEB_BUILD) $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
-	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure
 
-test-asan: deps-tests
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DRUNICA_SANITIZE=ON -DRUNICA_WERROR=ON $(CMAKE_FLAGS)
+RELEASE_CTEST = ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure
+
+# The sanitizer build is clang's, as the fuzz build is: at -O0 it compiles in half the time
+# gcc takes, and it checks the code under a second compiler's warnings.
+ASAN_CONFIGURE = cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
+  -DRUNICA_SANITIZE=ON -DRUNICA_WERROR=ON $(CMAKE_FLAGS)
+SANITIZER_OPTIONS = ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+ASAN_CTEST = ctest --test-dir $(ASAN_BUILD) -j $(JOBS) --output-on-failure -LE 'xvfb|web'
+
+test-asan: asan-build
+	$(SANITIZER_OPTIONS) $(ASAN_CTEST)
+
+asan-build: deps-tests
+	$(ASAN_CONFIGURE)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  ctest --test-dir $(ASAN_BUILD) -j $(JOBS) --output-on-failure -LE 'xvfb|web'
 
 bench: deps-tests web
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DRUNICA_BENCH=ON -DBUILD_TESTING=OFF -DRUNICA_WERROR=ON $(CMAKE_FLAGS)
@@ -105,10 +156,9 @@ test-fuzz: fuzz-build
 soak: deps-tests soak-monkey soak-fuzz
 
 soak-monkey: deps-tests
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DRUNICA_SANITIZE=ON -DRUNICA_WERROR=ON $(CMAKE_FLAGS)
+	$(ASAN_CONFIGURE)
 	cmake --build $(ASAN_BUILD) -j $(JOBS) --target monkey_test
-	cd $(ASAN_BUILD)/tests && \
-	  ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	cd $(ASAN_BUILD)/tests && $(SANITIZER_OPTIONS) \
 	  RUNICA_MONKEY_SEEDS=$(SOAK_MONKEY_SEEDS) RUNICA_MONKEY_STEPS=$(SOAK_MONKEY_STEPS) \
 	  RUNICA_MONKEY_FIRST_SEED=$${RUNICA_MONKEY_FIRST_SEED:-$$(( $$(date +%s) % 1000000000 ))} \
 	  ./monkey_test

@@ -19,7 +19,9 @@ set -euo pipefail
 run_packages=(
   cmake
   make
+  ninja-build           # the builds' generator: less overhead than Makefiles
   g++
+  lld                   # the linker of the native builds, several times faster than ld
   pkg-config
   libsdl2-dev
   libx11-dev            # the window's exact UTF-8 title (_NET_WM_NAME)

@@ -69,6 +69,22 @@ built() { [ -f "$(stamp "$1")" ]; }
 mkdir -p "$dir/logs"
 log=/dev/null
 run() { "$@" >>"$log" 2>&1 || { echo "web-libs: failed: $* (see $log)" >&2; tail -20 "$log" >&2; exit 1; }; }
+# compile COMMAND...: runs COMMAND in the background, at most JOBS at a time; compiled waits
+# for the last of them and fails if any did.
+compiling=()
+compile() {
+  if [ ${#compiling[@]} -ge "$jobs" ]; then
+    wait "${compiling[0]}" || exit 1
+    compiling=("${compiling[@]:1}")
+  fi
+  run "$@" &
+  compiling+=($!)
+}
+compiled() {
+  local pid
+  for pid in "${compiling[@]}"; do wait "$pid" || exit 1; done
+  compiling=()
+}
 
 cmake_lib() {  # NAME SOURCE TARGET [CMAKE OPTIONS...]: builds only TARGET
   local name=$1 source=$2 target=$3
@@ -87,9 +103,10 @@ c_lib() {  # NAME SOURCE "HEADERS" FILES...
   mkdir -p "$dir/work/$name"
   for c in "$@"; do
     mkdir -p "$(dirname "$dir/work/$name/$c.o")"
-    run emcc $CFLAGS -I"$prefix/include" -c "$source/$c.c" -o "$dir/work/$name/$c.o"
+    compile emcc $CFLAGS -I"$prefix/include" -c "$source/$c.c" -o "$dir/work/$name/$c.o"
     objs+=("$dir/work/$name/$c.o")
   done
+  compiled
   rm -f "$prefix/lib/lib$name.a"
   run emar rcs "$prefix/lib/lib$name.a" "${objs[@]}"
   for c in $headers; do cp "$source/$c" "$prefix/include/"; done
@@ -139,9 +156,10 @@ woff2() {
   w=$(src woff2)
   mkdir -p "$dir/work/woff2" "$prefix/include/woff2"
   for c in font glyph normalize table_tags transform woff2_enc woff2_common variable_length; do
-    run em++ -O2 -std=c++11 -I"$w/include" -I"$prefix/include" -c "$w/src/$c.cc" -o "$dir/work/woff2/$c.o"
+    compile em++ -O2 -std=c++11 -I"$w/include" -I"$prefix/include" -c "$w/src/$c.cc" -o "$dir/work/woff2/$c.o"
     objs+=("$dir/work/woff2/$c.o")
   done
+  compiled
   rm -f "$prefix/lib/libwoff2enc.a"
   run emar rcs "$prefix/lib/libwoff2enc.a" "${objs[@]}"
   cp "$w"/include/woff2/*.h "$prefix/include/woff2/"
@@ -167,13 +185,11 @@ build() {
 }
 
 mkdir -p "$prefix/lib" "$prefix/include"
-# zlib first, which libpng needs, and brotli, which woff2 needs; the others side by side,
-# since their configure steps run on one core each.
-build zlib
-build brotli
+# All side by side, since their configure steps run on one core each: libpng after zlib,
+# which it needs, and woff2 after brotli.
 pids=()
-for lib in libpng libjpeg giflib imagequant woff2; do
-  build "$lib" &
+for chain in "zlib libpng" "brotli woff2" libjpeg giflib imagequant; do
+  (for lib in $chain; do build "$lib"; done) &
   pids+=($!)
 done
 failed=0

@@ -22,8 +22,6 @@ runica_web_library(PkgConfig::WOFF2 woff2enc runica_web_brotli)
 add_library(PkgConfig::PICTURE_LIBS INTERFACE IMPORTED GLOBAL)
 target_link_libraries(PkgConfig::PICTURE_LIBS INTERFACE PNG::PNG runica_web_jpeg)
 
-# Emscripten's libc++ has no <source_location>: fuzz/compat/ supplies it.
-include_directories(SYSTEM BEFORE ${PROJECT_SOURCE_DIR}/fuzz/compat)
 # The program ends by throwing (Runtime::Halt), also across a wait under Asyncify.
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
