@@ -429,6 +429,18 @@ ExportChoices ExportOptions(const Subcommand& sub, const Arguments& a, const std
   return choices;
 }
 
+// The export options put into a command that takes them (font's and grab's, whose fields
+// have the same names).
+template <typename Command>
+void TakeExportOptions(const Subcommand& sub, const Arguments& a, Command& command) {
+  ExportChoices choices = ExportOptions(sub, a, command.output);
+  command.setting = choices.setting;
+  command.xml = choices.xml;
+  command.layers = choices.layers;
+  command.family = std::move(choices.family);
+  command.copyright = std::move(choices.copyright);
+}
+
 FontExportOptions ParseFont(const std::vector<std::string>& args) {
   const Arguments a = Split(kFont, args);
   FontExportOptions options;
@@ -438,12 +450,7 @@ FontExportOptions ParseFont(const std::vector<std::string>& args) {
   std::tie(options.width, options.height) = BoxSize(kFont, a, "--size", "the box size the font was saved at");
   options.first = FirstGlyphCode(kFont, a);
   options.added = AddedFonts(kFont, a);
-  const ExportChoices choices = ExportOptions(kFont, a, options.output);
-  options.setting = choices.setting;
-  options.xml = choices.xml;
-  options.layers = choices.layers;
-  options.family = choices.family;
-  options.copyright = choices.copyright;
+  TakeExportOptions(kFont, a, options);
   if (const auto background = a.Option("--background"); background && *background != "auto") {
     options.background = NumberIn(*background, 0, 255);
     if (!options.background) Refuse(kFont, "--background must be a colour 0..255 or auto, not '" + *background + "'");
@@ -527,12 +534,7 @@ GrabCommand ParseGrab(const std::vector<std::string>& args) {
     command.background = HexColour(*background);
     if (!command.background) Refuse(kGrab, "--background must be #RRGGBB or auto, not '" + *background + "'");
   }
-  const ExportChoices choices = ExportOptions(kGrab, a, command.output);
-  command.setting = choices.setting;
-  command.xml = choices.xml;
-  command.layers = choices.layers;
-  command.family = choices.family;
-  command.copyright = choices.copyright;
+  TakeExportOptions(kGrab, a, command);
   return command;
 }
 
