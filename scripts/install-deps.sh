@@ -26,6 +26,7 @@ run_packages=(
   libsdl2-dev
   libx11-dev            # the window's exact UTF-8 title (_NET_WM_NAME)
   libxext-dev           # the window surface of our own: a shared image (MIT-SHM)
+  libwayland-dev        # the window surface of our own on Wayland: shared-memory buffers
   zlib1g-dev
   libpng-dev
   libjpeg62-turbo-dev

@@ -51,8 +51,9 @@ const char* Setting(const char* variable) {
 Video::~Video() { Close(); }
 
 bool Video::Open(std::string& error) {
-  // The present path is a fixed rule: X11 has a window surface in shared memory that needs
-  // no GPU; elsewhere the renderer is the way that is known to be fast.
+  // The present path is a fixed rule: X11 and Wayland have a window surface in shared
+  // memory that needs no GPU; elsewhere (KMS/DRM) the renderer is the way that is known to
+  // be fast.
   const char* present = Setting("RUNICA_PRESENT");
   if (Named(present, "surface")) {
     path_ = Path::kSurface;
@@ -60,7 +61,8 @@ bool Video::Open(std::string& error) {
     path_ = Path::kRenderer;
   } else {
     if (*present != '\0') std::fprintf(stderr, "runica: RUNICA_PRESENT=%s is neither surface nor renderer; ignored\n", present);
-    path_ = Named(SDL_GetCurrentVideoDriver(), "x11") ? Path::kSurface : Path::kRenderer;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    path_ = Named(driver, "x11") || Named(driver, "wayland") ? Path::kSurface : Path::kRenderer;
   }
   const char* scale = Setting("RUNICA_SCALE");
   if (*scale != '\0' && !Scaler::ScaleNamed(scale, scale_)) {
@@ -102,7 +104,11 @@ bool Video::Open(std::string& error) {
     hz = mode.refresh_rate;
   }
   frameUs_ = 1000000 / static_cast<std::uint64_t>(hz);
-  if (path_ == Path::kSurface) shm_.Open(window_);
+  if (path_ == Path::kSurface && !shm_.Open(window_) && !wayland_.Open(window_) &&
+      SDL_GetWindowSurface(window_) == nullptr) {
+    // No window surface to be had (Wayland without shared memory, KMS/DRM): the renderer.
+    path_ = Path::kRenderer;
+  }
   if (path_ == Path::kRenderer && !OpenRenderer(error)) {
     Close();
     return false;
@@ -129,6 +135,7 @@ bool Video::OpenRenderer(std::string& error) {
 
 void Video::Close() {
   shm_.Close();
+  wayland_.Close();
   shmPixels_ = nullptr;
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
@@ -213,6 +220,10 @@ bool Video::OutputSize(int& w, int& h) {
     shm_.Close();
     frameW_ = 0;
   }
+  if (path_ == Path::kSurface && wayland_.Usable()) {
+    SDL_GetWindowSize(window_, &w, &h);
+    return w > 0 && h > 0;
+  }
   if (path_ == Path::kSurface) {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (surface == nullptr) return false;
@@ -279,6 +290,13 @@ void Video::Show() {
       }
     }
     shm_.Show(drawn_.data(), static_cast<int>(drawn_.size()));
+    return;
+  }
+  if (path_ == Path::kSurface && wayland_.Usable()) {
+    // Not shown (no buffer to be had): the next frame is drawn whole.
+    if (!wayland_.Show(frame_.data(), frameW_, frameH_, drawn_.data(), static_cast<int>(drawn_.size()))) {
+      shown_.Forget();
+    }
     return;
   }
   if (path_ == Path::kSurface) {

@@ -15,6 +15,7 @@
 #include "platform/screen/screen_image.h"
 #include "platform/sdl/frame_trace.h"
 #include "platform/sdl/shm_present.h"
+#include "platform/sdl/wayland_present.h"
 
 namespace SdlHost {
 
@@ -52,8 +53,9 @@ class Video {
   bool ShownOnlyATurn() const { return shown_.OnlyATurn(); }
 
  private:
-  // Where frames go: the window's own surface (X11's shared memory, no GPU needed) or a
-  // renderer's texture of the window's size. Both show the same frame pixel for pixel.
+  // Where frames go: the window's own surface (shared memory on X11 and on Wayland, no GPU
+  // needed) or a renderer's texture of the window's size. Both show the same frame pixel
+  // for pixel.
   enum class Path { kSurface, kRenderer };
 
   bool OpenRenderer(std::string& error);
@@ -71,6 +73,9 @@ class Video {
   // does not wait for the server; SDL's window surface where there is none.
   ShmPresent shm_;
   std::uint32_t* shmPixels_ = nullptr;
+  // On Wayland, where SDL has no window surface but one emulated through OpenGL, the
+  // surface path is buffers of our own.
+  WaylandPresent wayland_;
   SDL_Renderer* renderer_ = nullptr;
   bool software_ = false;  // renderer_ is SDL's software renderer, drawing into the window's framebuffer
   SDL_Texture* texture_ = nullptr;

@@ -1,0 +1,205 @@
+// SPDX-License-Identifier: MIT
+// platform/sdl/wayland_present.cpp — shared-memory buffers on Wayland. A buffer handed to
+// the compositor is its own until it sends the release, so frames take turns in up to
+// three of them; each buffer remembers the rectangles the frames shown since its own last
+// turn changed, and is brought up to date from the whole frame (which Video keeps) before
+// it is shown again. The releases arrive on a queue of our own: SDL reads the connection
+// for its events and leaves ours queued, and they are taken in at the next frame.
+#include "platform/sdl/wayland_present.h"
+
+#include <SDL_syswm.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <wayland-client.h>
+
+#include <climits>
+#include <cstring>
+
+namespace SdlHost {
+namespace {
+
+// More stale rectangles than this, and a buffer is brought up to date whole.
+constexpr std::size_t kMostStaleRects = 32;
+
+wl_proxy* Proxy(void* object) { return static_cast<wl_proxy*>(object); }
+
+void CopyRect(std::uint32_t* to, const std::uint32_t* from, int w, const SDL_Rect& r) {
+  for (int y = r.y; y < r.y + r.h; ++y) {
+    const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(r.x);
+    std::memcpy(to + at, from + at, static_cast<std::size_t>(r.w) * 4);
+  }
+}
+
+// The part of r inside a w×h frame (empty when none is).
+SDL_Rect Clipped(const SDL_Rect& r, int w, int h) {
+  const SDL_Rect all{0, 0, w, h};
+  SDL_Rect inside{0, 0, 0, 0};
+  if (SDL_IntersectRect(&r, &all, &inside) != SDL_TRUE) return SDL_Rect{0, 0, 0, 0};
+  return inside;
+}
+
+}  // namespace
+
+WaylandPresent::~WaylandPresent() { Close(); }
+
+void WaylandPresent::Released(void* data, wl_buffer*) { static_cast<Buffer*>(data)->busy = false; }
+
+void WaylandPresent::Announced(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
+                               std::uint32_t) {
+  auto* self = static_cast<WaylandPresent*>(data);
+  if (self->shm_ == nullptr && std::strcmp(interface, wl_shm_interface.name) == 0) {
+    // Version 1 has all this needs: pools, buffers and the two formats every compositor has.
+    self->shm_ = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
+  }
+}
+
+void WaylandPresent::Withdrawn(void*, wl_registry*, std::uint32_t) {}
+
+bool WaylandPresent::Open(SDL_Window* window) {
+  Close();
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_WAYLAND ||
+      info.info.wl.display == nullptr || info.info.wl.surface == nullptr) {
+    return false;
+  }
+  // SDL makes every Wayland window an OpenGL one, but EGL attaches buffers only when the
+  // program swaps, which it never does here: the surface's buffers are ours alone.
+  display_ = info.info.wl.display;
+  surface_ = info.info.wl.surface;
+  queue_ = wl_display_create_queue(display_);
+  wrapper_ = queue_ == nullptr ? nullptr : static_cast<wl_display*>(wl_proxy_create_wrapper(display_));
+  if (wrapper_ == nullptr) {
+    Close();
+    return false;
+  }
+  wl_proxy_set_queue(Proxy(wrapper_), queue_);
+  static constexpr wl_registry_listener kRegistryListener{&WaylandPresent::Announced, &WaylandPresent::Withdrawn};
+  registry_ = wl_display_get_registry(wrapper_);
+  if (registry_ == nullptr || wl_registry_add_listener(registry_, &kRegistryListener, this) != 0 ||
+      wl_display_roundtrip_queue(display_, queue_) < 0 || shm_ == nullptr) {
+    Close();
+    return false;
+  }
+  damageBuffer_ = wl_proxy_get_version(Proxy(surface_)) >= WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION;
+  return true;
+}
+
+void WaylandPresent::Close() {
+  FreeBuffers();
+  if (shm_ != nullptr) wl_shm_destroy(shm_);
+  if (registry_ != nullptr) wl_registry_destroy(registry_);
+  if (wrapper_ != nullptr) wl_proxy_wrapper_destroy(wrapper_);
+  if (queue_ != nullptr) wl_event_queue_destroy(queue_);
+  shm_ = nullptr;
+  registry_ = nullptr;
+  wrapper_ = nullptr;
+  queue_ = nullptr;
+  surface_ = nullptr;
+  display_ = nullptr;
+}
+
+void WaylandPresent::FreeBufferMemory(Buffer& b) {
+  if (b.buffer != nullptr) wl_buffer_destroy(b.buffer);
+  if (b.pixels != nullptr) munmap(b.pixels, b.bytes);
+  b = Buffer{};
+}
+
+void WaylandPresent::FreeBuffers() {
+  // The compositor keeps what it was last shown (its own mapping of the memory) until the
+  // next buffer comes.
+  for (Buffer& b : buffers_) FreeBufferMemory(b);
+  w_ = h_ = 0;
+}
+
+bool WaylandPresent::MakeBuffer(Buffer& b, int w, int h) {
+  if (w <= 0 || h <= 0 || w > INT_MAX / 4 / h) return false;
+  const int stride = w * 4;
+  const std::size_t bytes = static_cast<std::size_t>(stride) * static_cast<std::size_t>(h);
+  const int fd = memfd_create("runica-frame", MFD_CLOEXEC);
+  if (fd < 0) return false;
+  void* memory = ftruncate(fd, static_cast<off_t>(bytes)) == 0
+                     ? mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0)
+                     : MAP_FAILED;
+  if (memory == MAP_FAILED) {
+    close(fd);
+    return false;
+  }
+  wl_shm_pool* pool = wl_shm_create_pool(shm_, fd, stride * h);
+  // The pool's memory stays the compositor's to read through the buffer alone.
+  wl_buffer* buffer = pool == nullptr ? nullptr
+                                      : wl_shm_pool_create_buffer(pool, 0, w, h, stride, WL_SHM_FORMAT_XRGB8888);
+  if (pool != nullptr) wl_shm_pool_destroy(pool);
+  close(fd);
+  if (buffer == nullptr) {
+    munmap(memory, bytes);
+    return false;
+  }
+  b = Buffer{};
+  b.buffer = buffer;
+  b.pixels = static_cast<std::uint32_t*>(memory);
+  b.bytes = bytes;
+  static constexpr wl_buffer_listener kBufferListener{&WaylandPresent::Released};
+  wl_buffer_add_listener(buffer, &kBufferListener, &b);
+  return true;
+}
+
+WaylandPresent::Buffer* WaylandPresent::FreeBuffer(int w, int h) {
+  if (w != w_ || h != h_) {
+    FreeBuffers();
+    w_ = w;
+    h_ = h;
+  }
+  // Releases that came in with SDL's reads since the last frame.
+  if (wl_display_dispatch_queue_pending(display_, queue_) < 0) return nullptr;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (Buffer& b : buffers_) {
+      if (b.buffer != nullptr && !b.busy) return &b;
+    }
+    for (Buffer& b : buffers_) {
+      if (b.buffer == nullptr) return MakeBuffer(b, w, h) ? &b : nullptr;
+    }
+    // Every buffer is held: one round trip gives the compositor the time to let one go.
+    if (pass == 0 && wl_display_roundtrip_queue(display_, queue_) < 0) return nullptr;
+  }
+  return nullptr;
+}
+
+bool WaylandPresent::Show(const std::uint32_t* frame, int w, int h, const SDL_Rect* rects, int count) {
+  if (shm_ == nullptr || frame == nullptr || count <= 0) return false;
+  Buffer* b = FreeBuffer(w, h);
+  if (b == nullptr) return false;
+  if (b->wholeStale) {
+    std::memcpy(b->pixels, frame, b->bytes);
+  } else {
+    for (const SDL_Rect& r : b->stale) CopyRect(b->pixels, frame, w, r);
+    for (int i = 0; i < count; ++i) CopyRect(b->pixels, frame, w, Clipped(rects[i], w, h));
+  }
+  wl_surface_attach(surface_, b->buffer, 0, 0);
+  for (int i = 0; i < count; ++i) {
+    const SDL_Rect r = Clipped(rects[i], w, h);
+    if (damageBuffer_) {
+      wl_surface_damage_buffer(surface_, r.x, r.y, r.w, r.h);
+    } else {
+      // Surface coordinates are the buffer's: SDL sets no scale or transform on a window
+      // that has not asked for high-DPI drawing.
+      wl_surface_damage(surface_, r.x, r.y, r.w, r.h);
+    }
+  }
+  wl_surface_commit(surface_);
+  wl_display_flush(display_);
+  b->busy = true;
+  b->wholeStale = false;
+  b->stale.clear();
+  for (Buffer& other : buffers_) {
+    if (&other == b || other.buffer == nullptr || other.wholeStale) continue;
+    for (int i = 0; i < count; ++i) other.stale.push_back(Clipped(rects[i], w, h));
+    if (other.stale.size() > kMostStaleRects) {
+      other.wholeStale = true;
+      other.stale.clear();
+    }
+  }
+  return true;
+}
+
+}  // namespace SdlHost

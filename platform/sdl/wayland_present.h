@@ -1,0 +1,81 @@
+// SPDX-License-Identifier: MIT
+// platform/sdl/wayland_present.h — the window surface of our own on Wayland: frames handed
+// to the compositor in shared-memory buffers attached to SDL's own wl_surface, with only
+// the changed rectangles damaged. SDL 2 has no window surface on Wayland but one emulated
+// through OpenGL, which composites the whole window every frame.
+#pragma once
+#include <SDL.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+struct wl_buffer;
+struct wl_display;
+struct wl_event_queue;
+struct wl_registry;
+struct wl_shm;
+struct wl_surface;
+
+namespace SdlHost {
+
+class WaylandPresent {
+ public:
+  WaylandPresent() = default;
+  ~WaylandPresent();
+  WaylandPresent(const WaylandPresent&) = delete;
+  WaylandPresent& operator=(const WaylandPresent&) = delete;
+
+  // Takes the window's Wayland connection and surface; false where there are none (another
+  // video driver) or the compositor offers no shared memory.
+  bool Open(SDL_Window* window);
+  void Close();
+  bool Usable() const { return shm_ != nullptr; }
+  // Shows the rectangles of `frame` (w×h pixels of 0xAARRGGBB, rows of w): copied into a
+  // buffer the compositor has let go of, together with whatever changed since that buffer
+  // was last shown, and committed with only the rectangles damaged. False when no buffer
+  // could be had; nothing was shown then.
+  bool Show(const std::uint32_t* frame, int w, int h, const SDL_Rect* rects, int count);
+
+  // The buffers a frame may take turns with: one on screen, one being released, one to draw.
+  static constexpr int kMostBuffers = 3;
+
+ private:
+  struct Buffer {
+    wl_buffer* buffer = nullptr;
+    std::uint32_t* pixels = nullptr;
+    std::size_t bytes = 0;
+    // Held by the compositor from its commit until it sends the release.
+    bool busy = false;
+    // What the frame shown since this buffer was last holds that it does not.
+    bool wholeStale = true;
+    std::vector<SDL_Rect> stale;
+  };
+
+  static void Released(void* data, wl_buffer* buffer);
+  static void Announced(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
+                        std::uint32_t version);
+  static void Withdrawn(void* data, wl_registry* registry, std::uint32_t name);
+
+  // A buffer the compositor does not hold, of w×h, made where none is; nullptr when none
+  // can be had.
+  Buffer* FreeBuffer(int w, int h);
+  bool MakeBuffer(Buffer& b, int w, int h);
+  static void FreeBufferMemory(Buffer& b);
+  void FreeBuffers();
+
+  wl_display* display_ = nullptr;
+  wl_surface* surface_ = nullptr;
+  // Our own queue: the buffers' releases are taken in here, apart from SDL's events.
+  wl_event_queue* queue_ = nullptr;
+  wl_display* wrapper_ = nullptr;  // the display as a proxy on our queue
+  wl_registry* registry_ = nullptr;
+  wl_shm* shm_ = nullptr;
+  bool damageBuffer_ = false;  // the surface takes damage in buffer coordinates
+  // Fixed places: the compositor's release names its buffer by the address of its Buffer.
+  std::array<Buffer, kMostBuffers> buffers_{};
+  int w_ = 0, h_ = 0;
+};
+
+}  // namespace SdlHost
