@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
-// platform/sdl/wayland_present.cpp — shared-memory buffers on Wayland. A buffer handed to
-// the compositor is its own until it sends the release, so frames take turns in up to
-// three of them; each buffer remembers the rectangles the frames shown since its own last
-// turn changed, and is brought up to date from the whole frame (which Video keeps) before
-// it is shown again. The releases arrive on a queue of our own: SDL reads the connection
-// for its events and leaves ours queued, and they are taken in at the next frame.
+// platform/sdl/wayland_present.cpp — shared-memory buffers on Wayland, shown on a
+// sub-surface of our own that covers SDL's surface exactly. A buffer handed to the
+// compositor is its own until it sends the release, so frames take turns in up to three of
+// them; each buffer remembers the rectangles the frames shown since its own last turn
+// changed, and is brought up to date from the whole frame (which Video keeps) before it is
+// shown again. The releases arrive on a queue of our own: SDL reads the connection for its
+// events and leaves ours queued, and they are taken in at the next frame. Our surface takes
+// no input, so the pointer and the keyboard stay SDL's.
 #include "platform/sdl/wayland_present.h"
 
 #include <SDL_syswm.h>
@@ -12,6 +14,7 @@
 #include <unistd.h>
 #include <wayland-client.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -45,11 +48,17 @@ WaylandPresent::~WaylandPresent() { Close(); }
 void WaylandPresent::Released(void* data, wl_buffer*) { static_cast<Buffer*>(data)->busy = false; }
 
 void WaylandPresent::Announced(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
-                               std::uint32_t) {
+                               std::uint32_t version) {
   auto* self = static_cast<WaylandPresent*>(data);
   if (self->shm_ == nullptr && std::strcmp(interface, wl_shm_interface.name) == 0) {
     // Version 1 has all this needs: pools, buffers and the two formats every compositor has.
     self->shm_ = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
+  } else if (self->compositor_ == nullptr && std::strcmp(interface, wl_compositor_interface.name) == 0) {
+    // Version 4 takes damage in buffer coordinates.
+    self->compositor_ =
+        static_cast<wl_compositor*>(wl_registry_bind(registry, name, &wl_compositor_interface, std::min(version, 4u)));
+  } else if (self->subcompositor_ == nullptr && std::strcmp(interface, wl_subcompositor_interface.name) == 0) {
+    self->subcompositor_ = static_cast<wl_subcompositor*>(wl_registry_bind(registry, name, &wl_subcompositor_interface, 1));
   }
 }
 
@@ -64,9 +73,9 @@ bool WaylandPresent::Open(SDL_Window* window) {
     return false;
   }
   // SDL makes every Wayland window an OpenGL one, but EGL attaches buffers only when the
-  // program swaps, which it never does here: the surface's buffers are ours alone.
+  // program swaps, which it never does here.
   display_ = info.info.wl.display;
-  surface_ = info.info.wl.surface;
+  window_ = info.info.wl.surface;
   queue_ = wl_display_create_queue(display_);
   wrapper_ = queue_ == nullptr ? nullptr : static_cast<wl_display*>(wl_proxy_create_wrapper(display_));
   if (wrapper_ == nullptr) {
@@ -77,53 +86,75 @@ bool WaylandPresent::Open(SDL_Window* window) {
   static constexpr wl_registry_listener kRegistryListener{&WaylandPresent::Announced, &WaylandPresent::Withdrawn};
   registry_ = wl_display_get_registry(wrapper_);
   if (registry_ == nullptr || wl_registry_add_listener(registry_, &kRegistryListener, this) != 0 ||
-      wl_display_roundtrip_queue(display_, queue_) < 0 || shm_ == nullptr) {
+      wl_display_roundtrip_queue(display_, queue_) < 0 || shm_ == nullptr || compositor_ == nullptr ||
+      subcompositor_ == nullptr) {
     Close();
     return false;
   }
-  damageBuffer_ = wl_proxy_get_version(Proxy(surface_)) >= WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION;
+  content_ = wl_compositor_create_surface(compositor_);
+  subsurface_ = content_ == nullptr ? nullptr : wl_subcompositor_get_subsurface(subcompositor_, content_, window_);
+  wl_region* none = subsurface_ == nullptr ? nullptr : wl_compositor_create_region(compositor_);
+  if (none == nullptr) {
+    Close();
+    return false;
+  }
+  wl_surface_set_input_region(content_, none);
+  wl_region_destroy(none);
+  wl_subsurface_set_position(subsurface_, 0, 0);
+  // Our commits show at once, not only with the next of SDL's surface.
+  wl_subsurface_set_desync(subsurface_);
+  damageBuffer_ = wl_proxy_get_version(Proxy(content_)) >= WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION;
   return true;
 }
 
 void WaylandPresent::Close() {
   FreeBuffers();
+  if (subsurface_ != nullptr) wl_subsurface_destroy(subsurface_);
+  if (content_ != nullptr) wl_surface_destroy(content_);
+  if (subcompositor_ != nullptr) wl_subcompositor_destroy(subcompositor_);
+  if (compositor_ != nullptr) wl_compositor_destroy(compositor_);
   if (shm_ != nullptr) wl_shm_destroy(shm_);
   if (registry_ != nullptr) wl_registry_destroy(registry_);
   if (wrapper_ != nullptr) wl_proxy_wrapper_destroy(wrapper_);
   if (queue_ != nullptr) wl_event_queue_destroy(queue_);
+  subsurface_ = nullptr;
+  content_ = nullptr;
+  subcompositor_ = nullptr;
+  compositor_ = nullptr;
   shm_ = nullptr;
   registry_ = nullptr;
   wrapper_ = nullptr;
   queue_ = nullptr;
-  surface_ = nullptr;
+  window_ = nullptr;
   display_ = nullptr;
-}
-
-void WaylandPresent::FreeBufferMemory(Buffer& b) {
-  if (b.buffer != nullptr) wl_buffer_destroy(b.buffer);
-  if (b.pixels != nullptr) munmap(b.pixels, b.bytes);
-  b = Buffer{};
 }
 
 void WaylandPresent::FreeBuffers() {
   // The compositor keeps what it was last shown (its own mapping of the memory) until the
   // next buffer comes.
-  for (Buffer& b : buffers_) FreeBufferMemory(b);
+  for (Buffer& b : buffers_) {
+    if (b.buffer != nullptr) wl_buffer_destroy(b.buffer);
+    if (b.pixels != nullptr) munmap(b.pixels, b.bytes);
+    b = Buffer{};
+  }
+  if (under_ != nullptr) wl_buffer_destroy(under_);
+  under_ = nullptr;
   w_ = h_ = 0;
+  bytes_ = 0;
 }
 
-bool WaylandPresent::MakeBuffer(Buffer& b, int w, int h) {
-  if (w <= 0 || h <= 0 || w > INT_MAX / 4 / h) return false;
+wl_buffer* WaylandPresent::MakeBuffer(int w, int h, std::uint32_t** pixels) {
+  if (w <= 0 || h <= 0 || w > INT_MAX / 4 / h) return nullptr;
   const int stride = w * 4;
   const std::size_t bytes = static_cast<std::size_t>(stride) * static_cast<std::size_t>(h);
   const int fd = memfd_create("runica-frame", MFD_CLOEXEC);
-  if (fd < 0) return false;
-  void* memory = ftruncate(fd, static_cast<off_t>(bytes)) == 0
-                     ? mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0)
-                     : MAP_FAILED;
-  if (memory == MAP_FAILED) {
+  if (fd < 0) return nullptr;
+  void* memory = nullptr;
+  if (ftruncate(fd, static_cast<off_t>(bytes)) != 0 ||
+      (pixels != nullptr &&
+       (memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0)) == MAP_FAILED)) {
     close(fd);
-    return false;
+    return nullptr;
   }
   wl_shm_pool* pool = wl_shm_create_pool(shm_, fd, stride * h);
   // The pool's memory stays the compositor's to read through the buffer alone.
@@ -132,24 +163,35 @@ bool WaylandPresent::MakeBuffer(Buffer& b, int w, int h) {
   if (pool != nullptr) wl_shm_pool_destroy(pool);
   close(fd);
   if (buffer == nullptr) {
-    munmap(memory, bytes);
-    return false;
+    if (memory != nullptr) munmap(memory, bytes);
+    return nullptr;
   }
-  b = Buffer{};
-  b.buffer = buffer;
-  b.pixels = static_cast<std::uint32_t*>(memory);
-  b.bytes = bytes;
-  static constexpr wl_buffer_listener kBufferListener{&WaylandPresent::Released};
-  wl_buffer_add_listener(buffer, &kBufferListener, &b);
+  if (pixels != nullptr) *pixels = static_cast<std::uint32_t*>(memory);
+  return buffer;
+}
+
+bool WaylandPresent::Resize(int w, int h) {
+  FreeBuffers();
+  wl_buffer* under = MakeBuffer(w, h, nullptr);
+  if (under == nullptr) return false;
+  under_ = under;
+  w_ = w;
+  h_ = h;
+  bytes_ = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+  // Our frames cover it whole, so the compositor need not draw what lies under them.
+  wl_region* opaque = wl_compositor_create_region(compositor_);
+  if (opaque != nullptr) {
+    wl_region_add(opaque, 0, 0, w, h);
+    wl_surface_set_opaque_region(content_, opaque);
+    wl_region_destroy(opaque);
+  }
+  wl_surface_attach(window_, under_, 0, 0);
+  wl_surface_damage(window_, 0, 0, w, h);
+  wl_surface_commit(window_);
   return true;
 }
 
-WaylandPresent::Buffer* WaylandPresent::FreeBuffer(int w, int h) {
-  if (w != w_ || h != h_) {
-    FreeBuffers();
-    w_ = w;
-    h_ = h;
-  }
+WaylandPresent::Buffer* WaylandPresent::FreeBuffer() {
   // Releases that came in with SDL's reads since the last frame.
   if (wl_display_dispatch_queue_pending(display_, queue_) < 0) return nullptr;
   for (int pass = 0; pass < 2; ++pass) {
@@ -157,7 +199,13 @@ WaylandPresent::Buffer* WaylandPresent::FreeBuffer(int w, int h) {
       if (b.buffer != nullptr && !b.busy) return &b;
     }
     for (Buffer& b : buffers_) {
-      if (b.buffer == nullptr) return MakeBuffer(b, w, h) ? &b : nullptr;
+      if (b.buffer != nullptr) continue;
+      b.buffer = MakeBuffer(w_, h_, &b.pixels);
+      if (b.buffer == nullptr) return nullptr;
+      static constexpr wl_buffer_listener kBufferListener{&WaylandPresent::Released};
+      wl_buffer_add_listener(b.buffer, &kBufferListener, &b);
+      b.bytes = bytes_;
+      return &b;
     }
     // Every buffer is held: one round trip gives the compositor the time to let one go.
     if (pass == 0 && wl_display_roundtrip_queue(display_, queue_) < 0) return nullptr;
@@ -166,8 +214,9 @@ WaylandPresent::Buffer* WaylandPresent::FreeBuffer(int w, int h) {
 }
 
 bool WaylandPresent::Show(const std::uint32_t* frame, int w, int h, const SDL_Rect* rects, int count) {
-  if (shm_ == nullptr || frame == nullptr || count <= 0) return false;
-  Buffer* b = FreeBuffer(w, h);
+  if (content_ == nullptr || frame == nullptr || count <= 0) return false;
+  if ((w != w_ || h != h_) && !Resize(w, h)) return false;
+  Buffer* b = FreeBuffer();
   if (b == nullptr) return false;
   if (b->wholeStale) {
     std::memcpy(b->pixels, frame, b->bytes);
@@ -175,18 +224,17 @@ bool WaylandPresent::Show(const std::uint32_t* frame, int w, int h, const SDL_Re
     for (const SDL_Rect& r : b->stale) CopyRect(b->pixels, frame, w, r);
     for (int i = 0; i < count; ++i) CopyRect(b->pixels, frame, w, Clipped(rects[i], w, h));
   }
-  wl_surface_attach(surface_, b->buffer, 0, 0);
+  wl_surface_attach(content_, b->buffer, 0, 0);
   for (int i = 0; i < count; ++i) {
     const SDL_Rect r = Clipped(rects[i], w, h);
     if (damageBuffer_) {
-      wl_surface_damage_buffer(surface_, r.x, r.y, r.w, r.h);
+      wl_surface_damage_buffer(content_, r.x, r.y, r.w, r.h);
     } else {
-      // Surface coordinates are the buffer's: SDL sets no scale or transform on a window
-      // that has not asked for high-DPI drawing.
-      wl_surface_damage(surface_, r.x, r.y, r.w, r.h);
+      // Surface coordinates are the buffer's: our surface has no scale or transform.
+      wl_surface_damage(content_, r.x, r.y, r.w, r.h);
     }
   }
-  wl_surface_commit(surface_);
+  wl_surface_commit(content_);
   wl_display_flush(display_);
   b->busy = true;
   b->wholeStale = false;

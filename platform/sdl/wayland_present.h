@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // platform/sdl/wayland_present.h — the window surface of our own on Wayland: frames handed
-// to the compositor in shared-memory buffers attached to SDL's own wl_surface, with only
-// the changed rectangles damaged. SDL 2 has no window surface on Wayland but one emulated
-// through OpenGL, which composites the whole window every frame.
+// to the compositor in shared-memory buffers, with only the changed rectangles damaged.
+// SDL 2 has no window surface on Wayland but one emulated through OpenGL, which composites
+// the whole window every frame; and it damages its window's whole surface at every frame
+// the compositor shows, so the frames go to a surface of our own laid over SDL's.
 #pragma once
 #include <SDL.h>
 
@@ -12,10 +13,13 @@
 #include <vector>
 
 struct wl_buffer;
+struct wl_compositor;
 struct wl_display;
 struct wl_event_queue;
 struct wl_registry;
 struct wl_shm;
+struct wl_subcompositor;
+struct wl_subsurface;
 struct wl_surface;
 
 namespace SdlHost {
@@ -28,10 +32,10 @@ class WaylandPresent {
   WaylandPresent& operator=(const WaylandPresent&) = delete;
 
   // Takes the window's Wayland connection and surface; false where there are none (another
-  // video driver) or the compositor offers no shared memory.
+  // video driver) or the compositor offers no shared memory or no sub-surfaces.
   bool Open(SDL_Window* window);
   void Close();
-  bool Usable() const { return shm_ != nullptr; }
+  bool Usable() const { return content_ != nullptr; }
   // Shows the rectangles of `frame` (w×h pixels of 0xAARRGGBB, rows of w): copied into a
   // buffer the compositor has let go of, together with whatever changed since that buffer
   // was last shown, and committed with only the rectangles damaged. False when no buffer
@@ -48,7 +52,7 @@ class WaylandPresent {
     std::size_t bytes = 0;
     // Held by the compositor from its commit until it sends the release.
     bool busy = false;
-    // What the frame shown since this buffer was last holds that it does not.
+    // What the frames shown since this buffer's last turn changed, which it does not hold.
     bool wholeStale = true;
     std::vector<SDL_Rect> stale;
   };
@@ -58,23 +62,34 @@ class WaylandPresent {
                         std::uint32_t version);
   static void Withdrawn(void* data, wl_registry* registry, std::uint32_t name);
 
-  // A buffer the compositor does not hold, of w×h, made where none is; nullptr when none
-  // can be had.
-  Buffer* FreeBuffer(int w, int h);
-  bool MakeBuffer(Buffer& b, int w, int h);
-  static void FreeBufferMemory(Buffer& b);
+  // A buffer the compositor does not hold, of the size in force, made where none is;
+  // nullptr when none can be had.
+  Buffer* FreeBuffer();
+  // A w×h buffer of shared memory; with `pixels` null the memory is not mapped here (it
+  // stays as made: black).
+  wl_buffer* MakeBuffer(int w, int h, std::uint32_t** pixels);
+  // The size of the frames from now on: new buffers, and SDL's surface given a black one of
+  // that size under ours (the compositor maps a sub-surface only over a mapped parent, and
+  // the parent's takes the pointer).
+  bool Resize(int w, int h);
   void FreeBuffers();
 
   wl_display* display_ = nullptr;
-  wl_surface* surface_ = nullptr;
+  wl_surface* window_ = nullptr;  // SDL's
   // Our own queue: the buffers' releases are taken in here, apart from SDL's events.
   wl_event_queue* queue_ = nullptr;
   wl_display* wrapper_ = nullptr;  // the display as a proxy on our queue
   wl_registry* registry_ = nullptr;
   wl_shm* shm_ = nullptr;
-  bool damageBuffer_ = false;  // the surface takes damage in buffer coordinates
+  wl_compositor* compositor_ = nullptr;
+  wl_subcompositor* subcompositor_ = nullptr;
+  wl_surface* content_ = nullptr;  // ours, the frames' own
+  wl_subsurface* subsurface_ = nullptr;
+  wl_buffer* under_ = nullptr;  // SDL's surface's black buffer
+  bool damageBuffer_ = false;   // our surface takes damage in buffer coordinates
   // Fixed places: the compositor's release names its buffer by the address of its Buffer.
   std::array<Buffer, kMostBuffers> buffers_{};
+  std::size_t bytes_ = 0;
   int w_ = 0, h_ = 0;
 };
 
