@@ -27,8 +27,7 @@ for path in surface renderer opengl noshm; do
 done
 for shot in $WINDOW_SHOTS; do
   for path in renderer opengl noshm; do
-    cmp -s "$WORK/$shot-surface.rgb" "$WORK/$shot-$path.rgb" ||
-      fail "the surface and the $path path show different pixels ($shot)"
+    same_shot "$shot-surface" "$shot-$path" 960 "the surface and the $path path show different pixels ($shot)"
   done
 done
 unset SDL_RENDER_DRIVER
@@ -43,8 +42,7 @@ point_at 150 80
 expect_integer_box "the box under the pointer (RUNICA_SCALE=integer)"
 sleep 0.3
 window_shot integer-started
-cmp -s "$WORK/integer-surface.rgb" "$WORK/integer-started.rgb" ||
-  fail "RUNICA_SCALE=integer shows other pixels than Alt+F11"
+same_shot integer-surface integer-started 960 "RUNICA_SCALE=integer shows other pixels than Alt+F11"
 kill -TERM "$RUNICA_PID"
 wait_runica
 echo "PASSED"

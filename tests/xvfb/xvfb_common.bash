@@ -494,5 +494,19 @@ window_shots() {
   window_shot "text-integer-$tag"
 }
 
+# same_shot NAME OTHER WIDTH WHAT: $WORK/NAME.rgb and $WORK/OTHER.rgb, shots of a window
+# WIDTH pixels wide, hold the same bytes; else the test fails with WHAT, how many pixels
+# differ and the first of them.
+same_shot() {
+  local a="$WORK/$1.rgb" b="$WORK/$2.rgb" width=$3 what=$4 first pixels
+  cmp -s "$a" "$b" && return 0
+  [ "$(stat -c %s "$a")" = "$(stat -c %s "$b")" ] ||
+    fail "$what: $1 has $(stat -c %s "$a") bytes, $2 $(stat -c %s "$b")"
+  first=$(cmp "$a" "$b" | awk '{ sub(",", "", $5); print int(($5 - 1) / 3) }')
+  pixels=$(cmp -l "$a" "$b" | awk '{ print int(($1 - 1) / 3) }' | uniq | wc -l)
+  fail "$what: $pixels pixels differ, the first at ($((first % width)), $((first / width))):" \
+    "[$(od -An -tu1 -j $((first * 3)) -N3 "$a" | xargs)] in $1, [$(od -An -tu1 -j $((first * 3)) -N3 "$b" | xargs)] in $2"
+}
+
 # pictures.pl, for the files the tests make and check.
 pictures() { perl "$XVFB_DIR/pictures.pl" "$@"; }
