@@ -66,7 +66,7 @@ package_of() {
     import) echo imagemagick ;;
     od) echo coreutils ;;
     cmp) echo diffutils ;;
-    *) echo "$1" ;;        # xdotool, openbox, perl, gzip, love
+    *) echo "$1" ;;        # xdotool, openbox, perl, gzip, love, weston
   esac
 }
 
