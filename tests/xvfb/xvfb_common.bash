@@ -80,6 +80,7 @@ start_xvfb() {
   export XDG_STATE_HOME="$WORK/state"
   XVFB_PID=
   WM_PID=
+  WESTON_PID=
   RUNICA_PID=
   trap cleanup EXIT
   local n
@@ -151,9 +152,20 @@ wm_manages() {
 }
 
 cleanup() {
+  local rc=$?
   if [ -n "$RUNICA_PID" ] && kill -0 "$RUNICA_PID" 2>/dev/null; then
     kill -KILL "$RUNICA_PID" 2>/dev/null
     wait "$RUNICA_PID" 2>/dev/null
+  fi
+  # weston (weston_common.bash) tells only its log why it turned a client away or what its
+  # output did: a failed test shows it.
+  if [ -n "$WESTON_PID" ]; then
+    kill "$WESTON_PID" 2>/dev/null
+    wait "$WESTON_PID" 2>/dev/null
+    if [ "$rc" != 0 ] && [ "$rc" != 77 ]; then
+      echo "---- weston's log" >&2
+      cat "$WORK/weston.log" >&2
+    fi
   fi
   if [ -n "$WM_PID" ]; then
     kill "$WM_PID" 2>/dev/null
@@ -172,10 +184,7 @@ cleanup() {
 # said so.
 start_runica() {
   local exe=$1 demo=$2 try
-  if [ ! -d "$WORK/demo" ]; then
-    mkdir -p "$WORK/demo"
-    cp "$demo"/* "$WORK/demo/"
-  fi
+  copy_demo "$demo"
   for try in 1 2 3; do
     launch_runica "$exe" && return 0
     grep -q 'no display available' "$WORK/runica.err" || break
@@ -184,6 +193,13 @@ start_runica() {
   done
   fail "no window titled Runica appeared on $DISPLAY: $(cat "$WORK/runica.err")
 $(tail -n 5 "$WORK/xvfb.log")"
+}
+
+# $WORK/demo, a copy of the demo folder, unless it is there already.
+copy_demo() {
+  [ -d "$WORK/demo" ] && return 0
+  mkdir -p "$WORK/demo"
+  cp "$1"/* "$WORK/demo/"
 }
 
 # One start of runica; 0 once its window is there, 1 when it ended first or none appeared.
