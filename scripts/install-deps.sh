@@ -52,6 +52,7 @@ test_packages=(
   fonts-dejavu-core     # the TrueType font ImageMagick draws grab's font sheet from
   console-setup-linux   # the VGA and Terminus console fonts the font tests draw sheets from
   openbox
+  weston                # the real window on Wayland: a compositor shown in an Xvfb window
   clang                 # the fuzz targets
   libclang-rt-dev
   time                  # GNU time: the benchmarks' CPU and peak memory of the tools

@@ -27,15 +27,6 @@ printf '#!/bin/sh\nHOME="%s" RUNICA_DATA="%s" exec "%s" --last\n' "$WORK/home" "
   >"$WORK/launch-last"
 chmod +x "$WORK/runica-letters" "$WORK/launch-last"
 
-# Integer scaling of mode 13h in a 960x720 window: 3x3 blocks, a 960x600 picture 60 rows
-# down.
-integer_picture() {
-  local X Y WIDTH HEIGHT
-  window_geometry
-  [ "$WIDTH" = 960 ] && [ "$HEIGHT" = 720 ] || fail "the window is ${WIDTH}x$HEIGHT, not 960x720"
-  PIC_X=$X PIC_Y=$((Y + 60)) PIC_W=960 PIC_H=600
-}
-
 # Raw RGB `file` of the 960x720 window with the box's place (display 38..55 x 48..63) and
 # the size readout's (278..312 x 178..188) painted black, in `out`.
 masked() {

@@ -66,7 +66,7 @@ package_of() {
     import) echo imagemagick ;;
     od) echo coreutils ;;
     cmp) echo diffutils ;;
-    *) echo "$1" ;;        # xdotool, openbox, perl, gzip, love
+    *) echo "$1" ;;        # xdotool, openbox, perl, gzip, love, weston
   esac
 }
 
@@ -80,6 +80,7 @@ start_xvfb() {
   export XDG_STATE_HOME="$WORK/state"
   XVFB_PID=
   WM_PID=
+  WESTON_PID=
   RUNICA_PID=
   trap cleanup EXIT
   local n
@@ -151,9 +152,20 @@ wm_manages() {
 }
 
 cleanup() {
+  local rc=$?
   if [ -n "$RUNICA_PID" ] && kill -0 "$RUNICA_PID" 2>/dev/null; then
     kill -KILL "$RUNICA_PID" 2>/dev/null
     wait "$RUNICA_PID" 2>/dev/null
+  fi
+  # weston (weston_common.bash) tells only its log why it turned a client away or what its
+  # output did: a failed test shows it.
+  if [ -n "$WESTON_PID" ]; then
+    kill "$WESTON_PID" 2>/dev/null
+    wait "$WESTON_PID" 2>/dev/null
+    if [ "$rc" != 0 ] && [ "$rc" != 77 ]; then
+      echo "---- weston's log" >&2
+      cat "$WORK/weston.log" >&2
+    fi
   fi
   if [ -n "$WM_PID" ]; then
     kill "$WM_PID" 2>/dev/null
@@ -172,10 +184,7 @@ cleanup() {
 # said so.
 start_runica() {
   local exe=$1 demo=$2 try
-  if [ ! -d "$WORK/demo" ]; then
-    mkdir -p "$WORK/demo"
-    cp "$demo"/* "$WORK/demo/"
-  fi
+  copy_demo "$demo"
   for try in 1 2 3; do
     launch_runica "$exe" && return 0
     grep -q 'no display available' "$WORK/runica.err" || break
@@ -184,6 +193,13 @@ start_runica() {
   done
   fail "no window titled Runica appeared on $DISPLAY: $(cat "$WORK/runica.err")
 $(tail -n 5 "$WORK/xvfb.log")"
+}
+
+# $WORK/demo, a copy of the demo folder, unless it is there already.
+copy_demo() {
+  [ -d "$WORK/demo" ] && return 0
+  mkdir -p "$WORK/demo"
+  cp "$1"/* "$WORK/demo/"
 }
 
 # One start of runica; 0 once its window is there, 1 when it ended first or none appeared.
@@ -421,6 +437,91 @@ capture() {
   expect_colours "$WAIT" "the prompt of '$ch'" "315 9 $GREY" "55 9 $GREY" "51 183 $BLACK"
   type_text y
   expect_colours "$WAIT" "LETTER ADDED TO FONT after '$ch'" "51 183 $LETTERING"
+}
+
+# ---- shots of the window, the same steps through each way of showing it ---------------
+
+# The window's own pixels as raw RGB in $WORK/NAME.rgb.
+window_shot() {
+  import -window "$WINDOW" -depth 8 "rgb:$WORK/$1.rgb" 2>/dev/null || fail "import could not take a shot of the window"
+}
+
+# Integer scaling of mode 13h in a 960x720 window: 3x3 blocks, a 960x600 picture 60 rows
+# down.
+integer_picture() {
+  local X Y WIDTH HEIGHT
+  window_geometry
+  [ "$WIDTH" = 960 ] && [ "$HEIGHT" = 720 ] || fail "the window is ${WIDTH}x$HEIGHT, not 960x720"
+  PIC_X=$X PIC_Y=$((Y + 60)) PIC_W=960 PIC_H=600
+}
+
+# The box's outline at (150, 80) as exact blocks: every window pixel of display pixels
+# (150, 80) and (155, 80) blue, those of (149, 80) and (155, 81) black, nothing above the
+# picture.
+expect_integer_box() {
+  local what=$1 x y checks=()
+  for y in 0 1 2; do
+    for x in 0 1 2; do
+      checks+=("$((PIC_X + 450 + x)) $((PIC_Y + 240 + y)) $BLUE" "$((PIC_X + 465 + x)) $((PIC_Y + 240 + y)) $BLUE"
+        "$((PIC_X + 447 + x)) $((PIC_Y + 240 + y)) $BLACK" "$((PIC_X + 465 + x)) $((PIC_Y + 243 + y)) $BLACK")
+    done
+  done
+  checks+=("$((PIC_X + 480)) $((PIC_Y - 1)) $BLACK" "$((PIC_X + 480)) $((PIC_Y - 60)) $BLACK")
+  expect_screen screen_colour 2 "$WAIT" "$what" "${checks[@]}"
+}
+
+# The shots window_shots takes, by name.
+WINDOW_SHOTS="sharp integer text-sharp text-integer"
+
+# window_shots TAG: from the start of the capture loop in a 960x720 window, the box at its
+# start place, then under the pointer on (150, 80), and the browser's list (no cursor blinks
+# there), each in sharp scaling and then in integer scaling (Alt+F11), where every display
+# pixel is an exact 3x3 block and every text pixel one window pixel: $WORK/SHOT-TAG.rgb for
+# each of WINDOW_SHOTS. Ends in the browser, in integer scaling.
+window_shots() {
+  local tag=$1 X Y WIDTH HEIGHT
+  find_picture
+  expect_colours "$WAIT" "the box at its start place ($tag)" "45 50 $BLUE" "40 55 $BLUE"
+  point_at 150 80
+  expect_colours "$WAIT" "the box under the pointer ($tag)" "155 80 $BLUE" "150 85 $BLUE" "155 85 $BLACK" "45 50 $BLACK"
+  sleep 0.3
+  window_shot "sharp-$tag"
+  press alt+F11
+  integer_picture
+  expect_integer_box "the box in integer scaling after Alt+F11 ($tag)"
+  sleep 0.3
+  window_shot "integer-$tag"
+
+  # Sharp, then integer: the 720x400 screen centred in the 960x720 window.
+  press alt+F11
+  find_picture
+  choose 20 13
+  expect_text "$WAIT" "the drive prompt ($tag)" "1 1 2 0 $GREY"
+  press Return
+  expect_text "$WAIT" "the browser ($tag)" "1 1 0 0 $TEXT_BLUE" "20 3 0 0 $TEXT_GREEN"
+  sleep 0.3
+  window_shot "text-sharp-$tag"
+  press alt+F11
+  window_geometry
+  expect_screen screen_colour 2 "$WAIT" "the browser in integer scaling ($tag)" "$((X + 120)) $((Y + 160)) $TEXT_BLUE" \
+    "$((X + 119)) $((Y + 160)) $BLACK" "$((X + 120)) $((Y + 159)) $BLACK" "$((X + 839)) $((Y + 559)) $TEXT_BLUE" \
+    "$((X + 840)) $((Y + 559)) $BLACK" "$((X + 839)) $((Y + 560)) $BLACK"
+  sleep 0.3
+  window_shot "text-integer-$tag"
+}
+
+# same_shot NAME OTHER WIDTH WHAT: $WORK/NAME.rgb and $WORK/OTHER.rgb, shots of a window
+# WIDTH pixels wide, hold the same bytes; else the test fails with WHAT, how many pixels
+# differ and the first of them.
+same_shot() {
+  local a="$WORK/$1.rgb" b="$WORK/$2.rgb" width=$3 what=$4 first pixels
+  cmp -s "$a" "$b" && return 0
+  [ "$(stat -c %s "$a")" = "$(stat -c %s "$b")" ] ||
+    fail "$what: $1 has $(stat -c %s "$a") bytes, $2 $(stat -c %s "$b")"
+  first=$(cmp "$a" "$b" | awk '{ sub(",", "", $5); print int(($5 - 1) / 3) }')
+  pixels=$(cmp -l "$a" "$b" | awk '{ print int(($1 - 1) / 3) }' | uniq | wc -l)
+  fail "$what: $pixels pixels differ, the first at ($((first % width)), $((first / width))):" \
+    "[$(od -An -tu1 -j $((first * 3)) -N3 "$a" | xargs)] in $1, [$(od -An -tu1 -j $((first * 3)) -N3 "$b" | xargs)] in $2"
 }
 
 # pictures.pl, for the files the tests make and check.
