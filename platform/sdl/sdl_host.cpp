@@ -46,6 +46,11 @@ bool Host::Open(std::string& error) {
   // close question is open, and only the window's close asks that question.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  // Wayland lets no client move the pointer. SDL would stand in for a move of its hidden
+  // pointer by switching to relative motion, after which every move arrives twice (where
+  // the pointer is, then that plus the move) and the box runs off from under the pointer;
+  // so the program's mouse moves stay its own, and the next real motion is taken as it is.
+  SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_EMULATE_MOUSE_WARP, "0");
   Platform::StopSignals::Install();
   // Unless the user names a video driver, only a real display will do: SDL would otherwise
   // fall back to an off-screen window that nobody can see.
