@@ -185,9 +185,10 @@ bool WaylandPresent::Resize(int w, int h) {
     wl_surface_set_opaque_region(content_, opaque);
     wl_region_destroy(opaque);
   }
+  // Committed after the first frame of the new size (Show): a shell that places the window
+  // by its extent, SDL's surface and ours together, must find ours at that size already.
   wl_surface_attach(window_, under_, 0, 0);
   wl_surface_damage(window_, 0, 0, w, h);
-  wl_surface_commit(window_);
   return true;
 }
 
@@ -215,9 +216,13 @@ WaylandPresent::Buffer* WaylandPresent::FreeBuffer() {
 
 bool WaylandPresent::Show(const std::uint32_t* frame, int w, int h, const SDL_Rect* rects, int count) {
   if (content_ == nullptr || frame == nullptr || count <= 0) return false;
-  if ((w != w_ || h != h_) && !Resize(w, h)) return false;
+  const bool resized = w != w_ || h != h_;
+  if (resized && !Resize(w, h)) return false;
   Buffer* b = FreeBuffer();
-  if (b == nullptr) return false;
+  if (b == nullptr) {
+    if (resized) wl_surface_commit(window_);
+    return false;
+  }
   if (b->wholeStale) {
     std::memcpy(b->pixels, frame, b->bytes);
   } else {
@@ -235,6 +240,7 @@ bool WaylandPresent::Show(const std::uint32_t* frame, int w, int h, const SDL_Re
     }
   }
   wl_surface_commit(content_);
+  if (resized) wl_surface_commit(window_);
   wl_display_flush(display_);
   b->busy = true;
   b->wholeStale = false;
