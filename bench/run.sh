@@ -59,6 +59,7 @@ fi
 echo
 
 . "$HERE/../tests/xvfb/xvfb_common.bash"
+. "$HERE/../tests/xvfb/weston_common.bash"
 # Nothing below is a test: a missing tool skips the rest of the report.
 skip() {
   echo "skipped: $*"
@@ -321,6 +322,60 @@ present_paths() {
   echo
 }
 
+# CPU of process `pid` so far in ns, all its threads (0 once it has ended).
+cpu_ns_of() { RUNICA_PID=$1 cpu_ns; }
+
+# Runica on Wayland, a client of weston nested in the same Xvfb (kiosk shell, the window
+# filling weston's 960x720 output): 100 pointer events a second through the window surface
+# (shared-memory buffers of our own) and through OpenGL, and idle at the drive prompt, each
+# with weston's own CPU beside it (the compositor's share of the frames, as the X server's
+# is under X11, where it is not counted).
+wayland_paths() {
+  local label present w0 w1 t0 t1
+  echo "On Wayland (weston 960x720, kiosk shell, pixman, inside the same Xvfb), 10 s each:"
+  if ! command -v weston >/dev/null; then
+    echo "  not measured: weston is not installed"
+    echo
+    return
+  fi
+  start_weston
+  for label in "window surface:surface" "OpenGL:renderer"; do
+    IFS=: read -r label present <<<"$label"
+    export RUNICA_PRESENT=$present
+    find_picture
+    point_at 160 100
+    start_runica_on_weston "$RUNICA" "$DEMO"
+    sleep 1
+    w0=$(cpu_ns_of "$WESTON_PID")
+    t0=$(now_us)
+    motion_at 100 10 "$label, 960x720"
+    w1=$(cpu_ns_of "$WESTON_PID")
+    t1=$(now_us)
+    awk -v ns=$((w1 - w0)) -v us=$((t1 - t0)) -v size="$(process_size)" \
+      'BEGIN { printf "    (%s; weston meanwhile %.2f%% of one core)\n", size, ns / 10 / us }'
+    if [ "$present" = surface ]; then
+      choose 20 13
+      expect_text 10 "the drive prompt" "1 1 2 0 $GREY"
+      sleep 1
+      w0=$(cpu_ns_of "$WESTON_PID")
+      t0=$(now_us)
+      idle_at 10 "drive prompt (blinking cursor)"
+      w1=$(cpu_ns_of "$WESTON_PID")
+      t1=$(now_us)
+      awk -v ns=$((w1 - w0)) -v us=$((t1 - t0)) 'BEGIN { printf "    (weston meanwhile %.3f%% of one core)\n", ns / 10 / us }'
+    fi
+    kill -TERM "$RUNICA_PID"
+    wait_runica 10
+  done
+  unset RUNICA_PRESENT
+  kill "$WESTON_PID" 2>/dev/null
+  wait "$WESTON_PID" 2>/dev/null
+  WESTON_PID=
+  echo " (goal: the window surface under twice the anchor; OpenGL, on Mesa's software"
+  echo "  rasteriser here, is what SDL alone would give a Wayland window)"
+  echo
+}
+
 window_from_outside() {
   echo "-- 3. The real window measured from outside the program (Xvfb, 960x720 window)"
   echo
@@ -394,6 +449,7 @@ window_from_outside() {
   echo
 
   present_paths
+  wayland_paths
 
   echo "Start-up, exec to the first frame of the capture box (5 starts each; goal: under 100 ms):"
   echo "  window surface: $(startups surface 5)"
