@@ -13,7 +13,12 @@ namespace SdlHost {
 void SetExactTitle(SDL_Window* window, const char* utf8Title) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE) return;
+  if (info.subsystem == SDL_SYSWM_WAYLAND) {
+    SDL_SetWindowTitle(window, utf8Title);
+    return;
+  }
+  if (info.subsystem != SDL_SYSWM_X11) return;
   ::Display* display = info.info.x11.display;
   const Atom name = XInternAtom(display, "_NET_WM_NAME", False);
   const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);

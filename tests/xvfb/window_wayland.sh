@@ -61,8 +61,12 @@ window_shots wayland
 end_with_sigterm wayland
 find_picture
 point_at 100 120
-start_runica_on_weston "$RUNICA" "$DEMO"
+# This start logs the client's requests: the title the compositor got is the exact one.
+WAYLAND_DEBUG=client start_runica_on_weston "$RUNICA" "$DEMO"
 expect_colours "$WAIT" "the box under the pointer at the start" "105 120 $BLUE" "100 125 $BLUE" "45 50 $BLACK"
+title=$(grep -o 'set_title(".*")' "$WORK/runica.err" | tail -n 1)
+[ "$title" = 'set_title("Runica — click the top strip for the menu")' ] ||
+  fail "the Wayland title is ${title:-not set}"
 resized_shot wayland
 end_with_sigterm "wayland, resized"
 
