@@ -318,7 +318,7 @@ present_paths() {
   done
   unset RUNICA_PRESENT SDL_RENDER_DRIVER
   echo " (the renderer is SDL's software renderer where the window has a framebuffer, as on"
-  echo "  X11; OpenGL, on Mesa's software rasteriser here, is what Wayland and KMS/DRM get)"
+  echo "  X11; OpenGL, on Mesa's software rasteriser here, is what KMS/DRM gets)"
   echo
 }
 
