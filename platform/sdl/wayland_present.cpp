@@ -134,13 +134,12 @@ void WaylandPresent::FreeBuffers() {
   // next buffer comes.
   for (Buffer& b : buffers_) {
     if (b.buffer != nullptr) wl_buffer_destroy(b.buffer);
-    if (b.pixels != nullptr) munmap(b.pixels, b.bytes);
+    if (b.pixels != nullptr) munmap(b.pixels, FrameBytes());
     b = Buffer{};
   }
   if (under_ != nullptr) wl_buffer_destroy(under_);
   under_ = nullptr;
   w_ = h_ = 0;
-  bytes_ = 0;
 }
 
 wl_buffer* WaylandPresent::MakeBuffer(int w, int h, std::uint32_t** pixels) {
@@ -177,7 +176,6 @@ bool WaylandPresent::Resize(int w, int h) {
   under_ = under;
   w_ = w;
   h_ = h;
-  bytes_ = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
   // Our frames cover it whole, so the compositor need not draw what lies under them.
   wl_region* opaque = wl_compositor_create_region(compositor_);
   if (opaque != nullptr) {
@@ -205,7 +203,6 @@ WaylandPresent::Buffer* WaylandPresent::FreeBuffer() {
       if (b.buffer == nullptr) return nullptr;
       static constexpr wl_buffer_listener kBufferListener{&WaylandPresent::Released};
       wl_buffer_add_listener(b.buffer, &kBufferListener, &b);
-      b.bytes = bytes_;
       return &b;
     }
     // Every buffer is held: one round trip gives the compositor the time to let one go.
@@ -223,15 +220,16 @@ bool WaylandPresent::Show(const std::uint32_t* frame, int w, int h, const SDL_Re
     if (resized) wl_surface_commit(window_);
     return false;
   }
+  parts_.clear();
+  for (int i = 0; i < count; ++i) parts_.push_back(Clipped(rects[i], w, h));
   if (b->wholeStale) {
-    std::memcpy(b->pixels, frame, b->bytes);
+    std::memcpy(b->pixels, frame, FrameBytes());
   } else {
     for (const SDL_Rect& r : b->stale) CopyRect(b->pixels, frame, w, r);
-    for (int i = 0; i < count; ++i) CopyRect(b->pixels, frame, w, Clipped(rects[i], w, h));
+    for (const SDL_Rect& r : parts_) CopyRect(b->pixels, frame, w, r);
   }
   wl_surface_attach(content_, b->buffer, 0, 0);
-  for (int i = 0; i < count; ++i) {
-    const SDL_Rect r = Clipped(rects[i], w, h);
+  for (const SDL_Rect& r : parts_) {
     if (damageBuffer_) {
       wl_surface_damage_buffer(content_, r.x, r.y, r.w, r.h);
     } else {
@@ -247,7 +245,7 @@ bool WaylandPresent::Show(const std::uint32_t* frame, int w, int h, const SDL_Re
   b->stale.clear();
   for (Buffer& other : buffers_) {
     if (&other == b || other.buffer == nullptr || other.wholeStale) continue;
-    for (int i = 0; i < count; ++i) other.stale.push_back(Clipped(rects[i], w, h));
+    other.stale.insert(other.stale.end(), parts_.begin(), parts_.end());
     if (other.stale.size() > kMostStaleRects) {
       other.wholeStale = true;
       other.stale.clear();

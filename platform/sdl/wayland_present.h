@@ -49,7 +49,6 @@ class WaylandPresent {
   struct Buffer {
     wl_buffer* buffer = nullptr;
     std::uint32_t* pixels = nullptr;
-    std::size_t bytes = 0;
     // Held by the compositor from its commit until it sends the release.
     bool busy = false;
     // What the frames shown since this buffer's last turn changed, which it does not hold.
@@ -73,6 +72,8 @@ class WaylandPresent {
   // the parent's takes the pointer).
   bool Resize(int w, int h);
   void FreeBuffers();
+  // The bytes of a buffer of the size in force.
+  std::size_t FrameBytes() const { return static_cast<std::size_t>(w_) * static_cast<std::size_t>(h_) * 4; }
 
   wl_display* display_ = nullptr;
   wl_surface* window_ = nullptr;  // SDL's
@@ -89,8 +90,9 @@ class WaylandPresent {
   bool damageBuffer_ = false;   // our surface takes damage in buffer coordinates
   // Fixed places: the compositor's release names its buffer by the address of its Buffer.
   std::array<Buffer, kMostBuffers> buffers_{};
-  std::size_t bytes_ = 0;
   int w_ = 0, h_ = 0;
+  // The rectangles of the frame being shown, kept inside it.
+  std::vector<SDL_Rect> parts_;
 };
 
 }  // namespace SdlHost
