@@ -322,8 +322,17 @@ present_paths() {
   echo
 }
 
-# CPU of process `pid` so far in ns, all its threads (0 once it has ended).
-cpu_ns_of() { RUNICA_PID=$1 cpu_ns; }
+# beside_weston COMMAND...: runs the command, and puts weston's CPU over the same time in
+# WESTON_SHARE ("N.NNN% of one core").
+beside_weston() {
+  local w0 w1 t0 t1
+  w0=$(RUNICA_PID=$WESTON_PID cpu_ns)
+  t0=$(now_us)
+  "$@"
+  w1=$(RUNICA_PID=$WESTON_PID cpu_ns)
+  t1=$(now_us)
+  WESTON_SHARE=$(awk -v ns=$((w1 - w0)) -v us=$((t1 - t0)) 'BEGIN { printf "%.3f%% of one core", ns / 10 / us }')
+}
 
 # Runica on Wayland, a client of weston nested in the same Xvfb (kiosk shell, the window
 # filling weston's 960x720 output): 100 pointer events a second through the window surface
@@ -331,7 +340,7 @@ cpu_ns_of() { RUNICA_PID=$1 cpu_ns; }
 # with weston's own CPU beside it (the compositor's share of the frames, as the X server's
 # is under X11, where it is not counted).
 wayland_paths() {
-  local label present w0 w1 t0 t1
+  local label present
   echo "On Wayland (weston 960x720, kiosk shell, pixman, inside the same Xvfb), 10 s each:"
   if ! command -v weston >/dev/null; then
     echo "  not measured: weston is not installed"
@@ -346,23 +355,14 @@ wayland_paths() {
     point_at 160 100
     start_runica_on_weston "$RUNICA" "$DEMO"
     sleep 1
-    w0=$(cpu_ns_of "$WESTON_PID")
-    t0=$(now_us)
-    motion_at 100 10 "$label, 960x720"
-    w1=$(cpu_ns_of "$WESTON_PID")
-    t1=$(now_us)
-    awk -v ns=$((w1 - w0)) -v us=$((t1 - t0)) -v size="$(process_size)" \
-      'BEGIN { printf "    (%s; weston meanwhile %.2f%% of one core)\n", size, ns / 10 / us }'
+    beside_weston motion_at 100 10 "$label, 960x720"
+    echo "    ($(process_size); weston meanwhile $WESTON_SHARE)"
     if [ "$present" = surface ]; then
       choose 20 13
       expect_text 10 "the drive prompt" "1 1 2 0 $GREY"
       sleep 1
-      w0=$(cpu_ns_of "$WESTON_PID")
-      t0=$(now_us)
-      idle_at 10 "drive prompt (blinking cursor)"
-      w1=$(cpu_ns_of "$WESTON_PID")
-      t1=$(now_us)
-      awk -v ns=$((w1 - w0)) -v us=$((t1 - t0)) 'BEGIN { printf "    (weston meanwhile %.3f%% of one core)\n", ns / 10 / us }'
+      beside_weston idle_at 10 "drive prompt (blinking cursor)"
+      echo "    (weston meanwhile $WESTON_SHARE)"
     fi
     kill -TERM "$RUNICA_PID"
     wait_runica 10
