@@ -16,7 +16,7 @@ if(NOT ROOT OR NOT RULES)
   message(FATAL_ERROR "usage: cmake -DROOT=DIR -DRULES=FILE -P check_includes.cmake")
 endif()
 
-set(top_folders app vga mouse browser platform convert data bench fuzz tests)
+set(top_folders app vga mouse browser platform convert programs data bench fuzz tests)
 
 file(STRINGS "${RULES}" rule_lines)
 set(keys "")
@@ -28,7 +28,7 @@ foreach(line IN LISTS rule_lines)
   string(REPLACE " " ";" allowed "${allowed}")
   set(allowed_${key} "${allowed}")
   list(APPEND keys "${key}")
-  # A rule for one file (platform/sdl/main.cpp) is no layer of its own.
+  # A rule for one file (programs/runica/main.cpp) is no layer of its own.
   if(NOT key MATCHES "\\.[A-Za-z0-9]+$")
     list(APPEND layers "${key}")
   endif()

@@ -4,7 +4,7 @@
 
 #include "convert/pictures/cel_file.h"
 #include "convert/pictures/colour_mapping.h"
-#include "convert/convert_files.h"
+#include "convert/base/convert_files.h"
 #include "convert/pictures/picture_import.h"
 #include "platform/screen/png_file.h"
 

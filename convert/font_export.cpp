@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "convert/convert_files.h"
+#include "convert/base/convert_files.h"
 #include "convert/fonts/export_formats.h"
 #include "convert/fonts/glyph_colours.h"
 

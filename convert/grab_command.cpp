@@ -8,7 +8,7 @@
 
 #include "convert/pictures/cel_file.h"
 #include "convert/pictures/colour_mapping.h"
-#include "convert/convert_files.h"
+#include "convert/base/convert_files.h"
 #include "convert/font_export.h"
 #include "convert/fonts/export_formats.h"
 #include "convert/fonts/font_file.h"

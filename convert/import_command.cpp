@@ -10,7 +10,7 @@
 #include <map>
 #include <sstream>
 
-#include "convert/convert_files.h"
+#include "convert/base/convert_files.h"
 #include "convert/fonts/export_formats.h"
 #include "convert/fonts/font_file.h"
 #include "platform/screen/cp437.h"

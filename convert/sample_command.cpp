@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "convert/convert_files.h"
+#include "convert/base/convert_files.h"
 #include "convert/font_export.h"
 #include "convert/fonts/glyph_colours.h"
 #include "convert/fonts/png_sheet.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "convert/cel_commands.h"
-#include "convert/convert_files.h"
+#include "convert/base/convert_files.h"
 #include "convert/pictures/cel_file.h"
 #include "platform/core/dos_names.h"
 

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "convert/convert_files.h"
+#include "convert/base/convert_files.h"
 #include "convert/fonts/ttf_writer.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <set>
 #include <sstream>
 
-#include "convert/convert_files.h"
+#include "convert/base/convert_files.h"
 #include "data/sample_layout.h"
 #include "platform/core/colour_table.h"
 #include "scripts/app_fixtures.h"

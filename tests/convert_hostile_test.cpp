@@ -23,7 +23,7 @@
 #include <utility>
 #include <vector>
 
-#include "convert/convert_files.h"
+#include "convert/base/convert_files.h"
 #include "convert/pictures/cel_file.h"
 #include "convert/pictures/decode_sandbox.h"
 #include "convert/pictures/picture_decode.h"

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "convert/convert_files.h"
+#include "convert/base/convert_files.h"
 #include "convert/pictures/cel_file.h"
 #include "convert/pictures/colour_mapping.h"
 #include "platform/core/colour_table.h"

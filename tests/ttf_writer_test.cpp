@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "convert/convert_files.h"
+#include "convert/base/convert_files.h"
 #include "convert/fonts/ttf_writer.h"
 #include "platform/screen/cp437.h"
 #include "support/script_run.h"

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "convert/convert_files.h"
+#include "convert/base/convert_files.h"
 #include "convert/fonts/font_model.h"
 #include "convert/fonts/ttf_writer.h"
 

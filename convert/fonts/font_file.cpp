@@ -2,7 +2,7 @@
 // convert/fonts/font_file.cpp — reading a font file and checking it against its size.
 #include "convert/fonts/font_file.h"
 
-#include "convert/convert_files.h"
+#include "convert/base/convert_files.h"
 
 namespace Convert {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "convert/convert_files.h"
+#include "convert/base/convert_files.h"
 
 namespace Convert {
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "convert/convert_files.h"
+#include "convert/base/convert_files.h"
 
 namespace Convert {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "convert/convert_files.h"
+#include "convert/base/convert_files.h"
 #include "convert/fonts/font_model.h"
 
 namespace Convert {

@@ -10,7 +10,7 @@
 #include <map>
 #include <string_view>
 
-#include "convert/convert_files.h"
+#include "convert/base/convert_files.h"
 #include "convert/fonts/layer_colours.h"
 #include "convert/fonts/pixel_outlines.h"
 #include "platform/screen/cp437.h"

@@ -13,7 +13,7 @@
 #include <cstring>
 #include <new>
 
-#include "convert/convert_files.h"
+#include "convert/base/convert_files.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define RUNICA_SANITIZED 1

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // platform/web/decode_worker.js — the Web Worker that decodes a picture for the page with
 // runica-decode.js: a message {name, bytes, fit} is answered with {kind, bytes} (see
-// decode_worker.cpp). One picture a Worker; the page ends it past the time limit.
+// programs/runica-decode/main.cpp). One picture a Worker; the page ends it past the time limit.
 'use strict';
 var queued = null;
 var ready = false;

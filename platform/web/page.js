@@ -296,7 +296,7 @@
 
   // A picture decoded by runica-convert's own decoders in a Worker of its own (never by
   // the browser's, which give RGBA and lose a paletted picture's indices), ended past the
-  // decoding child's time limit: a Promise of {kind, bytes} as decode_worker.cpp gives
+  // decoding child's time limit: a Promise of {kind, bytes} as runica-decode (programs/runica-decode) gives
   // them, the frame the conversion goes on with, or the reason for the converter's line.
   var kDecodeSeconds = 10;
   function decodePicture(name, bytes, fit) {

@@ -3,38 +3,21 @@
 # runica.html with its .js, .wasm and .data; and once more with emscripten's run-time
 # checks (-sASSERTIONS=1) into checked/, which the web tests also drive.
 
-# The data files, written by runica-make-data under node on the build machine's files.
+# The data files, written by runica-make-data under node on the build machine's files
+# (one file: the wasm inside the .js, which the node of today would otherwise try to fetch).
 find_program(RUNICA_NODE NAMES node nodejs REQUIRED)
-add_executable(runica-make-data data/make_data.cpp)
-target_link_libraries(runica-make-data PRIVATE runica_core runica_warnings)
-# (One file: the wasm inside the .js, which the node of today would otherwise try to fetch.)
-target_link_options(runica-make-data PRIVATE -sNODERAWFS=1 -sENVIRONMENT=node -sALLOW_MEMORY_GROWTH=1 -sSINGLE_FILE=1)
-set(RUNICA_DEMO_DIR ${PROJECT_BINARY_DIR}/demo)
-set(RUNICA_DATA_FILES ${RUNICA_DEMO_DIR}/SMALL.FON ${RUNICA_DEMO_DIR}/PALLETTE.COL ${RUNICA_DEMO_DIR}/SAMPLE.CEL)
-add_custom_command(
-  OUTPUT ${RUNICA_DATA_FILES}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${RUNICA_DEMO_DIR}
-  COMMAND ${RUNICA_NODE} $<TARGET_FILE:runica-make-data> ${PROJECT_SOURCE_DIR}/data/small_font.txt ${RUNICA_DEMO_DIR}
-  DEPENDS runica-make-data ${PROJECT_SOURCE_DIR}/data/small_font.txt
-  COMMENT "Writing SMALL.FON, PALLETTE.COL and SAMPLE.CEL")
-add_custom_target(runica-data ALL DEPENDS ${RUNICA_DATA_FILES})
+runica_data_files(RUNNER ${RUNICA_NODE}
+  LINK_OPTIONS -sNODERAWFS=1 -sENVIRONMENT=node -sALLOW_MEMORY_GROWTH=1 -sSINGLE_FILE=1)
 
 # The host of the page.
 runica_layer(runica_web_host SOURCES platform/web/web_host.cpp platform/web/canvas.cpp
   platform/web/page_input.cpp platform/web/page_calls.cpp
   LINKS runica_screen runica_core)
 
-# runica-convert's library as the page uses it (the panel) and its decoding Worker: without
-# the decoding child, which a page cannot fork; the Worker brings its own RunSandboxed
-# (platform/web/decode_worker.cpp).
-get_target_property(RUNICA_CONVERT_SOURCES runica_convert SOURCES)
-list(REMOVE_ITEM RUNICA_CONVERT_SOURCES convert/pictures/decode_sandbox.cpp)
-set_target_properties(runica_convert PROPERTIES SOURCES "${RUNICA_CONVERT_SOURCES}")
-
 # runica_page(TARGET FOLDER [LINK OPTIONS...]): the page in FOLDER.
 set(RUNICA_PAGE_FILES runica.html page.js page.css decode_worker.js)
 function(runica_page target folder)
-  add_executable(${target} platform/web/main.cpp platform/web/page_decoder.cpp)
+  add_executable(${target} programs/runica-web/main.cpp)
   target_link_libraries(${target} PRIVATE runica_app runica_web_host runica_convert runica_warnings)
   set_target_properties(${target} PROPERTIES OUTPUT_NAME runica SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${folder})
   # The program's loop waits under Asyncify; the page is a plain module for any static
@@ -60,9 +43,9 @@ function(runica_page target folder)
   endforeach()
   add_custom_command(OUTPUT ${copies} COMMAND ${CMAKE_COMMAND} -E copy ${sources} ${folder} DEPENDS ${sources})
   add_custom_target(${target}-page ALL DEPENDS ${copies})
-  # Its decoder, unthreaded, held to the 1 GiB the decoding child may take.
-  add_executable(${target}-decode platform/web/decode_worker.cpp)
-  target_link_libraries(${target}-decode PRIVATE runica_convert runica_warnings)
+  # Its decoder (the Worker's program, runica-decode.js), unthreaded, held to the 1 GiB the decoding child may take.
+  add_executable(${target}-decode programs/runica-decode/main.cpp)
+  target_link_libraries(${target}-decode PRIVATE runica_convert_pictures runica_warnings)
   set_target_properties(${target}-decode PROPERTIES OUTPUT_NAME runica-decode SUFFIX .js
     RUNTIME_OUTPUT_DIRECTORY ${folder})
   target_link_options(${target}-decode PRIVATE -sENVIRONMENT=worker -sALLOW_MEMORY_GROWTH=1

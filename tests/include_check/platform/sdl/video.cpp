@@ -1,4 +1,4 @@
 // SPDX-License-Identifier: MIT
-// A file of the SDL host that reaches into the converter; only its main.cpp may.
+// A file of the SDL host that reaches into the converter; only a program may.
 #include "video.h"
 #include "convert/pictures/picture_decode.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// convert/main.cpp — runica-convert: brings pictures in as CEL files and palettes, shows
+// programs/runica-convert/main.cpp — runica-convert: brings pictures in as CEL files and palettes, shows
 // CEL files as PNGs, and takes Runica's fonts out to common formats.
 #include <dlfcn.h>
 
@@ -11,7 +11,7 @@
 
 #include "convert/cel_commands.h"
 #include "convert/command_line.h"
-#include "convert/convert_files.h"
+#include "convert/base/convert_files.h"
 #include "convert/font_export.h"
 #include "convert/grab_command.h"
 #include "convert/import_command.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// convert/convert_files.h — what every runica-convert subcommand shares: one kind of error
+// convert/base/convert_files.h — what every runica-convert subcommand shares: one kind of error
 // (a file and the reason), bounded reads of regular files, palette files, and output files
 // that are either complete or not there at all and never replace one of the command's inputs.
 #pragma once

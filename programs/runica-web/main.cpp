@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// platform/web/main.cpp — Runica on a web page: the font grabber on the page's canvas,
+// programs/runica-web/main.cpp — Runica on a web page: the font grabber on the page's canvas,
 // drive C: in the browser's storage (the page mounts it at /C before main runs), and the
 // entries the page's panel calls.
 #include <emscripten.h>
@@ -18,7 +18,7 @@
 #include "app/saved_font.h"
 #include "convert/cel_commands.h"
 #include "convert/command_line.h"
-#include "convert/convert_files.h"
+#include "convert/base/convert_files.h"
 #include "convert/font_export.h"
 #include "convert/grab_command.h"
 #include "convert/pictures/picture_fit.h"
@@ -26,7 +26,7 @@
 #include "platform/core/dos_files.h"
 #include "platform/core/machine.h"
 #include "platform/web/page_calls.h"
-#include "platform/web/page_decoder.h"
+#include "convert/pictures/page_decoder.h"
 #include "platform/web/web_host.h"
 
 namespace {
@@ -80,10 +80,10 @@ bool running = false;
 // Converted, with the Worker's answer for the picture that is its first argument.
 const char* ConvertedWithPicture(const char* name, const char* args, const std::uint8_t* answer, int size) {
   const std::string in(args, std::strcspn(args, "\n"));
-  WebHost::PageDecoder::Hand(in, size > 0 ? answer[0] : 0,
+  Convert::PageDecoder::Hand(in, size > 0 ? answer[0] : 0,
                              size > 1 ? std::vector<std::uint8_t>(answer + 1, answer + size) : std::vector<std::uint8_t>());
   const char* result = Converted(name, args);
-  WebHost::PageDecoder::Forget();
+  Convert::PageDecoder::Forget();
   return result;
 }
 
@@ -132,7 +132,7 @@ EMSCRIPTEN_KEEPALIVE const char* runica_open_picture(const char* path, const cha
   } else if (!Convert::ParseFit(fit, fitting)) {
     result = std::string("2--fit takes pad, crop or scale, not ") + fit;
   } else {
-    WebHost::PageDecoder::Hand(path, size > 0 ? answer[0] : 0,
+    Convert::PageDecoder::Hand(path, size > 0 ? answer[0] : 0,
                                size > 1 ? std::vector<std::uint8_t>(answer + 1, answer + size) : std::vector<std::uint8_t>());
     try {
       const Convert::StartPicture start = Convert::WriteStartPicture(path, fitting, dither != 0, kDrive);
@@ -145,7 +145,7 @@ EMSCRIPTEN_KEEPALIVE const char* runica_open_picture(const char* path, const cha
     } catch (const std::bad_alloc&) {
       result = "2runica: out of memory";
     }
-    WebHost::PageDecoder::Forget();
+    Convert::PageDecoder::Forget();
   }
   return result.c_str();
 }

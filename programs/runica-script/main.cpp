@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// platform/script/main.cpp — runica-script SCRIPT [--shots DIR] [--log FILE] [--no-mouse]
+// programs/runica-script/main.cpp — runica-script SCRIPT [--shots DIR] [--log FILE] [--no-mouse]
 // [--mono] [--heap BYTES] [--font FILE [--size WxH] | --last]: Runica on the scripted,
 // headless PC.
 #include <charconv>

@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: MIT
-// platform/web/page_decoder.cpp — Convert::RunSandboxed for the page: the Worker's answer,
+// convert/pictures/page_decoder.cpp — Convert::RunSandboxed for the page: the Worker's answer,
 // checked as the child's would be.
-#include "platform/web/page_decoder.h"
+#include "convert/pictures/page_decoder.h"
 
 #include <functional>
 #include <utility>
 
-#include "convert/convert_files.h"
+#include "convert/base/convert_files.h"
 #include "convert/pictures/decode_sandbox.h"
 
-namespace WebHost::PageDecoder {
+namespace Convert::PageDecoder {
 namespace {
 
 std::string handedPath;
@@ -31,13 +31,13 @@ void Forget() {
   handed.shrink_to_fit();
 }
 
-}  // namespace WebHost::PageDecoder
+}  // namespace Convert::PageDecoder
 
 namespace Convert {
 
 std::vector<std::uint8_t> RunSandboxed(const std::string& path, std::size_t most,
                                        const std::function<std::vector<std::uint8_t>()>&) {
-  using namespace WebHost::PageDecoder;
+  using namespace Convert::PageDecoder;
   if (path != handedPath || (handedKind != 'K' && handedKind != 'E')) {
     throw Error(path, "damaged: the decoder ended without a result");
   }

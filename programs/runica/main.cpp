@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// platform/sdl/main.cpp — runica [PICTURE [--fit pad|crop|scale] [--dither]] [--font FILE
+// programs/runica/main.cpp — runica [PICTURE [--fit pad|crop|scale] [--dither]] [--font FILE
 // [--size WxH] | --last] [--show-errors]: the font grabber in a window.
 #include <algorithm>
 #include <cstdio>
@@ -10,7 +10,7 @@
 
 #include "app/runica5.h"
 #include "app/saved_font.h"
-#include "convert/convert_files.h"
+#include "convert/base/convert_files.h"
 #include "convert/pictures/picture_fit.h"
 #include "convert/start_picture.h"
 #include "platform/core/console.h"

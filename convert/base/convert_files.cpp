@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// convert/convert_files.cpp — errors, bounded reads of regular files, palette files, and
+// convert/base/convert_files.cpp — errors, bounded reads of regular files, palette files, and
 // atomic output files that never replace an input.
-#include "convert/convert_files.h"
+#include "convert/base/convert_files.h"
 
 #include <grp.h>
 #include <sys/file.h>

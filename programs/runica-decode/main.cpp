@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// platform/web/decode_worker.cpp — the page's picture decoder, a module of its own that runs
+// programs/runica-decode/main.cpp — the page's picture decoder, a module of its own that runs
 // in a Web Worker: runica-convert's own decoders and fitting on a picture the page hands it,
 // in place of the decoding child a page cannot fork. The page ends the Worker past the time
 // limit, so a runaway decoder costs it nothing but the Worker.
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "convert/convert_files.h"
+#include "convert/base/convert_files.h"
 #include "convert/pictures/decode_sandbox.h"
 #include "convert/pictures/picture_fit.h"
 #include "convert/pictures/picture_import.h"

@@ -1,5 +1,0 @@
-// SPDX-License-Identifier: MIT
-// The SDL host's main.cpp joins program, host and converter: none is reported.
-#include "app/runica5.h"
-#include "convert/pictures/picture_decode.h"
-#include "video.h"
