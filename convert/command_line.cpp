@@ -317,7 +317,7 @@ PictureCommand ParsePicture(const std::vector<std::string>& args) {
   PictureCommand command{a.operands[0], a.operands[1], a.Option("--palette"), Fit::Pad, a.options.count("--dither") != 0,
                          a.options.count("--free-ui-colours") != 0};
   if (const auto fit = a.Option("--fit"); fit && !ParseFit(*fit, command.fit)) {
-    Refuse(kPicture, "--fit must be pad, crop or scale, not '" + *fit + "'");
+    Refuse(kPicture, "--fit must be " + FitNameList() + ", not '" + *fit + "'");
   }
   if (command.palette && SameFile(*command.palette, command.output)) {
     Refuse(kPicture, "the picture and --palette cannot go to the same file " + command.output);

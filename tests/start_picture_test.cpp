@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <set>
 
 #include "convert/start_picture.h"
@@ -141,25 +142,106 @@ TEST(StartPicture, ARefusedPictureOrOptionEndsTheStartWithOneLineAndExitCode2) {
   ScratchDir dir;
   dir.AddDemoFiles();
   dir.Write("junk.png", std::string("not a picture at all"));
+  const fs::path script = dir.out() / "nothing.script";
+  TestSupport::RunProgram(dir.path(), dir.out(), {"sh", "-c", "echo 'idle 1' > " + script.string()});
   struct Case {
     std::vector<std::string> args;
-    const char* says;
+    const char* says;   // after "runica: " or "runica-script: "
   } const cases[] = {
-      {{"junk.png"}, "runica: junk.png: not a picture"},
-      {{"missing.png"}, "runica: missing.png: No such file or directory"},
-      {{"junk.png", "--fit", "stretch"}, "runica: --fit takes pad, crop or scale, not stretch"},
-      {{"--dither"}, "runica: --fit and --dither go with a PICTURE"},
-      {{"a.png", "b.png"}, "runica: one picture at most (b.png)"},
-      {{"--last", "--font", "F"}, "runica: --last and --font cannot both be given"},
+      {{"junk.png"}, "junk.png: not a picture"},
+      {{"missing.png"}, "missing.png: No such file or directory"},
+      {{"junk.png", "--fit", "stretch"}, "--fit takes pad, crop or scale, not stretch"},
+      {{"--dither"}, "--fit and --dither go with a PICTURE"},
+      {{"a.png", "b.png"}, "one picture at most (b.png)"},
+      {{"--last", "--font", "F"}, "--last and --font cannot both be given"},
   };
   const auto before = TestSupport::FolderSnapshot(dir.path());
   for (const Case& c : cases) {
-    const auto r = RunicaWithout(dir, c.args);
+    // runica and runica-script refuse each start alike, and write nothing.
+    auto r = RunicaWithout(dir, c.args);
     EXPECT_EQ(r.exitCode, 2) << c.args[0];
-    EXPECT_EQ(r.stderrText.find(c.says), 0u) << r.stderrText;
+    EXPECT_EQ(r.stderrText.find(std::string("runica: ") + c.says), 0u) << r.stderrText;
+    EXPECT_EQ(r.stdoutText, "");
+    std::vector<std::string> args = {RUNICA_SCRIPT_EXE, script.string()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    r = RunProgram(dir.path(), dir.out(), args);
+    EXPECT_EQ(r.exitCode, 2) << c.args[0];
+    EXPECT_EQ(r.stderrText.find(std::string("runica-script: ") + c.says), 0u) << r.stderrText;
     EXPECT_EQ(r.stdoutText, "");
   }
+  // --show-errors is the window's alone: a headless host has no message box.
+  const auto r = RunProgram(dir.path(), dir.out(), {RUNICA_SCRIPT_EXE, script.string(), "--show-errors"});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.stderrText.find("runica-script: unknown option --show-errors"), 0u) << r.stderrText;
   EXPECT_EQ(TestSupport::FolderSnapshot(dir.path()), before);
+}
+
+TEST(StartPicture, RunicaScriptStartsWithThePictureAsRunicaDoes) {
+  ScratchDir window, script;
+  window.AddDemoFiles();
+  fs::create_directory(window.path() / "pictures");
+  LetteringPng(window.path() / "pictures" / "letters.png");
+  const auto shown = RunicaWithout(window, {"pictures/letters.png", "--fit", "scale", "--dither"});
+  ASSERT_EQ(shown.exitCode, 1) << shown.stderrText;
+
+  fs::create_directory(script.path() / "pictures");
+  fs::copy_file(window.path() / "pictures" / "letters.png", script.path() / "pictures" / "letters.png");
+  TestSupport::ScriptRunOptions options;
+  options.extra = {"pictures/letters.png", "--fit", "scale", "--dither"};
+  const auto r = TestSupport::RunScript(script, "idle 1\nshot first\n", options);
+  EXPECT_EQ(r.exitCode, 255) << r.stderrText;
+  // The line on standard error, where runica has it on standard output: runica-script's
+  // standard output is the screen's transcript.
+  EXPECT_NE(r.stderrText.find("runica-script: pictures/letters.png is shown as LETTERS.CEL with LETTERS.COL ("),
+            std::string::npos)
+      << r.stderrText;
+  EXPECT_EQ(r.stdoutText.find("is shown as"), std::string::npos) << r.stdoutText;
+  EXPECT_NE(shown.stdoutText.find("runica: pictures/letters.png is shown as LETTERS.CEL with LETTERS.COL ("),
+            std::string::npos)
+      << shown.stdoutText;
+  const Bytes cel = script.Read("LETTERS.CEL"), palette = script.Read("LETTERS.COL");
+  EXPECT_EQ(cel, window.Read("LETTERS.CEL"));
+  EXPECT_EQ(palette, window.Read("LETTERS.COL"));
+
+  // The first screen is the picture in its own colours, under the box and its size readout.
+  const TestSupport::VgaShot first = TestSupport::ReadVgaShot(script, "first");
+  ASSERT_EQ(cel.size(), 64800u);
+  EXPECT_EQ(first.palette, palette);
+  std::size_t differ = 0;
+  for (std::size_t i = 0; i < 64000; ++i) differ += first.pixels[i] != cel[800 + i] ? 1 : 0;
+  EXPECT_GT(differ, 0u);      // the box and the readout are drawn over it
+  EXPECT_LT(differ, 200u);    // and nothing else
+}
+
+TEST(StartPicture, ThePictureAndTheFilesWrittenOfItAreInputsNoShotOrLogReplaces) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> extra;   // after the picture
+    std::string script;
+  } const cases[] = {
+      {"a log over the picture", {"--log", "letters.png"}, "idle 1\n"},
+      {"a log over NAME.CEL", {"--log", "LETTERS.CEL"}, "idle 1\n"},
+      {"a shot over the picture", {"--shots", "."}, "shot letters\n"},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    dir.AddDemoFiles();
+    LetteringPng(dir.path() / "letters.png");
+    const Bytes picture = dir.Read("letters.png");
+    const fs::path first = dir.out() / "first.script", script = dir.out() / "s.script";
+    std::ofstream(first) << "idle 1\n";
+    std::ofstream(script) << c.script;
+    // A first start writes LETTERS.CEL and LETTERS.COL; the second is refused.
+    auto r = RunProgram(dir.path(), dir.out(), {RUNICA_SCRIPT_EXE, first.string(), "letters.png"});
+    ASSERT_EQ(r.exitCode, 255) << r.stderrText;
+    const Bytes cel = dir.Read("LETTERS.CEL");
+    std::vector<std::string> args = {RUNICA_SCRIPT_EXE, script.string(), "letters.png"};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    r = RunProgram(dir.path(), dir.out(), args);
+    EXPECT_EQ(r.exitCode, 2) << c.what << ": " << r.stderrText;
+    EXPECT_EQ(dir.Read("letters.png"), picture) << c.what;
+    EXPECT_EQ(dir.Read("LETTERS.CEL"), cel) << c.what;
+  }
 }
 
 }  // namespace

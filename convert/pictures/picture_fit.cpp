@@ -67,17 +67,4 @@ FrameMap WholePicture(int width, int height) {
   return map;
 }
 
-bool ParseFit(const std::string& name, Fit& fit) {
-  if (name == "pad") {
-    fit = Fit::Pad;
-  } else if (name == "crop") {
-    fit = Fit::Crop;
-  } else if (name == "scale") {
-    fit = Fit::Scale;
-  } else {
-    return false;
-  }
-  return true;
-}
-
 }  // namespace Convert

@@ -8,13 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/fit_names.h"
+
 namespace Convert {
 
-enum class Fit {
-  Pad,    // at the top left, as it is; what exceeds the frame is cut off
-  Crop,   // centred, as it is; what exceeds is cut off evenly on both sides
-  Scale,  // scaled (nearest neighbour) to fit the frame, aspect kept, centred
-};
+// How a picture fills the frame, and the names --fit takes (one table in the PC model's
+// files, which the hosts' start options read too).
+using Platform::Fit;
+using Platform::FitNameList;
+using Platform::ParseFit;
 
 struct FrameMap {
   static constexpr std::int64_t kPadding = -1;
@@ -36,8 +38,5 @@ FrameMap FitToFrame(int width, int height, Fit fit);
 // The picture at its own size as the frame (no table: a 64-megapixel picture would need
 // 512 MB of one).
 FrameMap WholePicture(int width, int height);
-
-// "pad", "crop", "scale"; false for anything else.
-bool ParseFit(const std::string& name, Fit& fit);
 
 }  // namespace Convert

@@ -18,7 +18,7 @@ runica_layer(runica_web_host SOURCES platform/web/web_host.cpp platform/web/canv
 set(RUNICA_PAGE_FILES runica.html page.js page.css decode_worker.js)
 function(runica_page target folder)
   add_executable(${target} programs/runica-web/main.cpp)
-  target_link_libraries(${target} PRIVATE runica_app runica_web_host runica_convert runica_warnings)
+  target_link_libraries(${target} PRIVATE runica_start_entry runica_web_host runica_warnings)
   set_target_properties(${target} PROPERTIES OUTPUT_NAME runica SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${folder})
   # The program's loop waits under Asyncify; the page is a plain module for any static
   # server: no threads, no SharedArrayBuffer. Drive C: is IndexedDB (IDBFS); the data

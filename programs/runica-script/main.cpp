@@ -1,18 +1,20 @@
 // SPDX-License-Identifier: MIT
 // programs/runica-script/main.cpp — runica-script SCRIPT [--shots DIR] [--log FILE] [--no-mouse]
-// [--mono] [--heap BYTES] [--font FILE [--size WxH] | --last]: Runica on the scripted,
-// headless PC.
+// [--mono] [--heap BYTES] [PICTURE [--fit pad|crop|scale] [--dither]] [--font FILE
+// [--size WxH] | --last]: Runica on the scripted, headless PC, started as runica starts.
 #include <charconv>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "app/runica5.h"
-#include "app/saved_font.h"
 #include "platform/core/console.h"
 #include "platform/core/shown_names.h"
 #include "platform/core/state_record.h"
 #include "platform/core/stop_signals.h"
+#include "platform/frontend/start_options.h"
 #include "platform/script/script_host.h"
+#include "programs/start_entry.h"
 
 namespace {
 
@@ -26,76 +28,60 @@ int Fail(const std::string& message) {
   return 2;
 }
 
-int Usage() {
-  std::cerr << "usage: runica-script SCRIPT [--shots DIR] [--log FILE] [--no-mouse] [--mono] [--heap BYTES]"
-               " [--font FILE [--size WxH] | --last]\n";
+const char kUsage[] =
+    "usage: runica-script SCRIPT [--shots DIR] [--log FILE] [--no-mouse] [--mono] [--heap BYTES]\n"
+    "                     [PICTURE [--fit pad|crop|scale] [--dither]] [--font FILE [--size WxH] | --last]\n";
+
+// A line that means nothing: why, then the usage, and exit code 2.
+int Usage(const std::string& why) {
+  std::cerr << "runica-script: " << Platform::ShownName(why) << '\n' << kUsage;
   return 2;
 }
+
+// The options of runica-script's own, beside the start options every host's program takes.
+constexpr Frontend::OwnOption kOwn[] = {
+    {"--shots", true}, {"--log", true}, {"--no-mouse", false}, {"--mono", false}, {"--heap", true}};
 
 }  // namespace
 
 int main(int argc, char** argv) {
   // From the start: a signal that comes before the run ends it at its first poll.
   Platform::StopSignals::Install();
+  const Frontend::CommandLine line =
+      Frontend::ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc), kOwn, 1);
+  if (line.help) {
+    std::cout << kUsage;
+    return 0;
+  }
+  if (!line.refusal.empty()) return Usage(line.refusal);
+  if (line.operands.empty()) return Usage("no SCRIPT given");
+  const std::string& scriptPath = line.operands.front();
   ScriptHost::Options options;
-  std::string scriptPath;
-  std::string fontPath, fontSize;
-  bool last = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--shots" && i + 1 < argc) {
-      options.shotsDir = argv[++i];
-    } else if (arg == "--log" && i + 1 < argc) {
-      options.logPath = argv[++i];
-    } else if (arg == "--no-mouse") {
+  for (const auto& [name, value] : line.own) {
+    if (name == "--shots") {
+      options.shotsDir = value;
+    } else if (name == "--log") {
+      options.logPath = value;
+    } else if (name == "--no-mouse") {
       options.config.mouse = false;
-    } else if (arg == "--mono") {
+    } else if (name == "--mono") {
       options.config.mono = true;
-    } else if (arg == "--heap" && i + 1 < argc) {
+    } else if (name == "--heap") {
       // A whole decimal number of bytes and nothing else: no sign, no base, no suffix.
-      const std::string text = argv[++i];
       std::size_t bytes = 0;
-      const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), bytes);
-      const bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
-      if (!digits || error != std::errc() || end != text.data() + text.size() || bytes > kLargestHeap) {
+      const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), bytes);
+      const bool digits = !value.empty() && value.find_first_not_of("0123456789") == std::string::npos;
+      if (!digits || error != std::errc() || end != value.data() + value.size() || bytes > kLargestHeap) {
         return Fail("--heap takes a whole number of bytes from 0 to " + std::to_string(kLargestHeap) + ", not '" +
-                    text + "'");
+                    value + "'");
       }
       options.config.heapBytes = bytes;
-    } else if (arg == "--font" && i + 1 < argc) {
-      fontPath = argv[++i];
-    } else if (arg == "--size" && i + 1 < argc) {
-      fontSize = argv[++i];
-    } else if (arg == "--last") {
-      last = true;
-    } else if (scriptPath.empty() && !arg.empty() && arg[0] != '-') {
-      scriptPath = arg;
-    } else {
-      return Usage();
     }
-  }
-  if (scriptPath.empty() || (!fontSize.empty() && fontPath.empty()) || (last && !fontPath.empty())) return Usage();
-  Runica5::Resumed resumed;
-  bool withFont = false;
-  if (!fontPath.empty()) {
-    std::string error;
-    if (!Runica5::ResumeFont(fontPath, fontSize, resumed, error)) return Fail(error);
-    withFont = true;
-  } else if (last) {
-    std::string error;
-    withFont = Runica5::ResumeLast(resumed, error);
-    if (!withFont && !error.empty()) {
-      std::cerr << "runica-script: the font saved last is not taken: " << Platform::ShownName(error) << '\n';
-    }
-  }
-  // The font and the picture and palette it brings are inputs: no shot or log replaces them.
-  for (const std::string* input : {&resumed.font.path, &resumed.picture, &resumed.palette}) {
-    const std::string host = input == &resumed.font.path ? *input : Platform::StateRecord::HostPathOf(*input);
-    if (ScriptHost::FileId id; !host.empty() && ScriptHost::IdentityOf(host, id)) options.inputs.push_back(id);
   }
 
-  // The script is checked whole and then run as it is read, so that a script of any length
-  // runs in the memory of one line; it is read twice, so it is a regular file.
+  // The script is checked whole before anything is written, and then run as it is read, so
+  // that a script of any length runs in the memory of one line; it is read twice, so it is
+  // a regular file.
   ScriptHost::ScriptFile file;
   std::string error;
   if (!file.Open(scriptPath, error)) return Fail(error);
@@ -104,19 +90,36 @@ int main(int argc, char** argv) {
   if (!ScriptHost::CheckScript(script, error)) return Fail(scriptPath + ": " + error);
   script.clear();
   script.seekg(0);
+
+  // The font taken up again, and the picture written here as NAME.CEL and NAME.COL.
+  StartEntry::Start start;
+  StartEntry::Notes notes;
+  if (const std::string refusal = StartEntry::Prepare(line.start, start, notes); !refusal.empty()) {
+    return Fail(refusal);
+  }
+  if (!notes.fontNotTaken.empty()) {
+    std::cerr << "runica-script: the font saved last is not taken: " << notes.fontNotTaken << '\n';
+  }
+  // Standard output is the screen's transcript: how the picture is shown goes beside the
+  // other messages.
+  if (!notes.shown.empty()) std::cerr << "runica-script: " << notes.shown << '\n';
+  // The font, the picture given and the picture and palette shown are inputs: no shot or
+  // log replaces them.
+  // (A recorded picture is a DOS path of the record's; one written now is a name here.)
+  const auto hostPath = [](const std::string& dos) {
+    const std::string host = Platform::StateRecord::HostPathOf(dos);
+    return host.empty() ? dos : host;
+  };
+  const Runica5::Resumed& resumed = start.resumed;
+  for (const std::string& host :
+       {resumed.font.path, line.start.picture, hostPath(resumed.picture), hostPath(resumed.palette)}) {
+    if (ScriptHost::FileId id; !host.empty() && ScriptHost::IdentityOf(host, id)) options.inputs.push_back(id);
+  }
+
   ScriptHost::ScriptSteps steps(script);
   Platform::StateRecord::RecordEverySave(
       [] { return Platform::StateRecord::ProgramState{Runica5::XSize, Runica5::Ysize, Runica5::PallFile}; });
-  const Runica5::SavedFont* font = withFont ? &resumed.font : nullptr;
-  const ScriptHost::Outcome outcome = ScriptHost::Run(steps, options, [&] {
-    if (font != nullptr && !resumed.picture.empty()) {
-      Runica5::MainWithPicture(font, resumed.picture, resumed.palette);
-    } else if (font != nullptr) {
-      Runica5::MainWithFont(*font);
-    } else {
-      Runica5::Main();
-    }
-  });
+  const ScriptHost::Outcome outcome = ScriptHost::Run(steps, options, StartEntry::Program(start));
   if (!outcome.hostError.empty()) return Fail(outcome.hostError);
   if (!outcome.errorMessage.empty()) std::cerr << outcome.errorMessage << '\n';
   if (outcome.scriptEnded) std::cerr << "script ended\n";

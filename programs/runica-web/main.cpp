@@ -21,13 +21,13 @@
 #include "convert/base/convert_files.h"
 #include "convert/font_export.h"
 #include "convert/grab_command.h"
-#include "convert/pictures/picture_fit.h"
-#include "convert/start_picture.h"
 #include "platform/core/dos_files.h"
+#include "platform/core/fit_names.h"
 #include "platform/core/machine.h"
 #include "platform/web/page_calls.h"
 #include "convert/pictures/page_decoder.h"
 #include "platform/web/web_host.h"
+#include "programs/start_entry.h"
 
 namespace {
 
@@ -70,11 +70,9 @@ const char* Converted(const char* name, const char* args) {
   }
   return answer.c_str();
 }
-// The font the next run starts with, once the page has asked for one.
-std::optional<Runica5::SavedFont> nextFont;
-// The picture and palette (DOS names on drive C:) the next run shows, once the page has
-// opened a picture.
-std::optional<Convert::StartPicture> nextPicture;
+// What the next run starts with, once the page has asked for a font or opened a picture
+// (its NAME.CEL and NAME.COL on drive C:).
+std::optional<StartEntry::Start> nextStart;
 bool running = false;
 
 // Converted, with the Worker's answer for the picture that is its first argument.
@@ -102,12 +100,12 @@ EMSCRIPTEN_KEEPALIVE int runica_glyphs_unsaved() { return Runica5::GlyphsUnsaved
 EMSCRIPTEN_KEEPALIVE const char* runica_go_on_with_font(const char* path, const char* size) {
   static std::string error;
   error.clear();
-  Runica5::SavedFont font;
+  StartEntry::Start start;
   if (!running) {
     error = "Runica has ended: reload the page to start it again";
-  } else if (Runica5::ReadSavedFont(path, size, font, error)) {
-    nextFont = std::move(font);
-    nextPicture.reset();
+  } else if (Runica5::ReadSavedFont(path, size, start.resumed.font, error)) {
+    start.withFont = true;
+    nextStart = std::move(start);
     host.EndRun();
   }
   return error.c_str();
@@ -126,24 +124,23 @@ EMSCRIPTEN_KEEPALIVE const char* runica_convert_font(const char* args) { return 
 EMSCRIPTEN_KEEPALIVE const char* runica_open_picture(const char* path, const char* fit, int dither,
                                                      const std::uint8_t* answer, int size) {
   static std::string result;
-  Convert::Fit fitting = Convert::Fit::Pad;
+  Platform::Fit fitting = Platform::Fit::Pad;
   if (!running) {
     result = "2Runica has ended: reload the page to start it again";
-  } else if (!Convert::ParseFit(fit, fitting)) {
-    result = std::string("2--fit takes pad, crop or scale, not ") + fit;
+  } else if (!Platform::ParseFit(fit, fitting)) {
+    result = "2--fit takes " + Platform::FitNameList() + ", not " + fit;
   } else {
     Convert::PageDecoder::Hand(path, size > 0 ? answer[0] : 0,
                                size > 1 ? std::vector<std::uint8_t>(answer + 1, answer + size) : std::vector<std::uint8_t>());
-    try {
-      const Convert::StartPicture start = Convert::WriteStartPicture(path, fitting, dither != 0, kDrive);
-      result = "0" + start.celName + " and " + start.paletteName + " (" + start.how + ")";
-      nextPicture = start;
-      nextFont.reset();
+    StartEntry::Start start;
+    std::string how;
+    if (const std::string refusal = StartEntry::WritePicture(path, fitting, dither != 0, kDrive, start, how);
+        !refusal.empty()) {
+      result = "2runica: " + refusal;
+    } else {
+      result = "0" + start.resumed.picture + " and " + start.resumed.palette + " (" + how + ")";
+      nextStart = std::move(start);
       host.EndRun();
-    } catch (const Convert::Error& e) {
-      result = std::string("2runica: ") + e.what();
-    } catch (const std::bad_alloc&) {
-      result = "2runica: out of memory";
     }
     Convert::PageDecoder::Forget();
   }
@@ -172,18 +169,13 @@ int main() {
   }
   host.Open();
   running = true;
-  std::function<void()> program = Runica5::Main;
+  std::function<void()> program = StartEntry::Program({});
   for (;;) {
     const Platform::RunResult result = Platform::RunProgram(host, Platform::Config{}, program);
-    if (host.TakeEndedRun() && (nextFont || nextPicture)) {
+    if (host.TakeEndedRun() && nextStart) {
       // The page asked for another start: the program again, from the font or the picture.
-      if (nextPicture) {
-        program = [picture = *nextPicture] { Runica5::MainWithPicture(nullptr, picture.celName, picture.paletteName); };
-      } else {
-        program = [font = *nextFont] { Runica5::MainWithFont(font); };
-      }
-      nextFont.reset();
-      nextPicture.reset();
+      program = StartEntry::Program(*nextStart);
+      nextStart.reset();
       continue;
     }
     running = false;

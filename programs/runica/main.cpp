@@ -7,20 +7,19 @@
 #include <iostream>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "app/runica5.h"
-#include "app/saved_font.h"
-#include "convert/base/convert_files.h"
-#include "convert/pictures/picture_fit.h"
-#include "convert/start_picture.h"
 #include "platform/core/console.h"
 #include "platform/core/dos_files.h"
 #include "platform/core/machine.h"
 #include "platform/core/shown_names.h"
 #include "platform/core/state_record.h"
+#include "platform/frontend/start_options.h"
 #include "platform/screen/cp437.h"
 #include "platform/sdl/ending.h"
 #include "platform/sdl/sdl_host.h"
+#include "programs/start_entry.h"
 
 namespace {
 
@@ -139,69 +138,31 @@ std::string Wrapped(const std::string& text, std::size_t width) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string picture, fit, fontPath, fontSize;
-  bool dither = false, last = false, showErrors = false, options = true;
-  std::string wrong;
+  bool showErrors = false;
   for (int i = 1; i < argc && std::string(argv[i]) != "--"; ++i) {
     if (std::string(argv[i]) == "--show-errors") showErrors = true;
   }
-  for (int i = 1; i < argc && wrong.empty(); ++i) {
-    const std::string arg = argv[i];
-    if (options && arg == "--") {
-      options = false;
-    } else if (options && arg == "--help") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    } else if (options && (arg == "--font" || arg == "--size" || arg == "--fit")) {
-      if (i + 1 >= argc) {
-        wrong = arg + " needs a value";
-      } else {
-        (arg == "--font" ? fontPath : arg == "--size" ? fontSize : fit) = argv[++i];
-      }
-    } else if (options && arg == "--dither") {
-      dither = true;
-    } else if (options && arg == "--last") {
-      last = true;
-    } else if (options && arg == "--show-errors") {
-    } else if (options && arg.size() > 1 && arg[0] == '-') {
-      wrong = "unknown option " + arg;
-    } else if (picture.empty() && !arg.empty()) {
-      picture = arg;
-    } else {
-      wrong = "one picture at most (" + arg + ")";
-    }
+  static constexpr Frontend::OwnOption kOwn[] = {{"--show-errors", false}};
+  const Frontend::CommandLine line = Frontend::ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc), kOwn);
+  if (line.help) {
+    std::fputs(kUsage, stdout);
+    return 0;
   }
-  Convert::Fit fitting = Convert::Fit::Pad;
-  if (wrong.empty() && !fit.empty() && !Convert::ParseFit(fit, fitting)) wrong = "--fit takes pad, crop or scale, not " + fit;
-  if (wrong.empty() && picture.empty() && (!fit.empty() || dither)) wrong = "--fit and --dither go with a PICTURE";
-  if (wrong.empty() && !fontSize.empty() && fontPath.empty()) wrong = "--size goes with --font";
-  if (wrong.empty() && last && !fontPath.empty()) wrong = "--last and --font cannot both be given";
-  if (!wrong.empty()) return Usage(showErrors, wrong);
+  if (!line.refusal.empty()) return Usage(showErrors, line.refusal);
 
-  Runica5::Resumed resumed;
-  bool withFont = false;
+  StartEntry::Start start;
+  StartEntry::Notes notes;
+  if (const std::string refusal = StartEntry::Prepare(line.start, start, notes); !refusal.empty()) {
+    return Refuse(refusal, showErrors);
+  }
+  if (!notes.fontNotTaken.empty()) {
+    std::fprintf(stderr, "runica: the font saved last is not taken: %s\n", notes.fontNotTaken.c_str());
+  }
+  if (!notes.shown.empty()) {
+    std::printf("runica: %s\n", notes.shown.c_str());
+    std::fflush(stdout);
+  }
   std::string error;
-  if (!fontPath.empty()) {
-    if (!Runica5::ResumeFont(fontPath, fontSize, resumed, error)) return Refuse(error, showErrors);
-    withFont = true;
-  } else if (last) {
-    withFont = Runica5::ResumeLast(resumed, error);
-    if (!withFont && !error.empty()) {
-      std::fprintf(stderr, "runica: the font saved last is not taken: %s\n", Platform::ShownName(error).c_str());
-    }
-  }
-  if (!picture.empty()) {
-    try {
-      const Convert::StartPicture start = Convert::WriteStartPicture(picture, fitting, dither, ".");
-      std::printf("runica: %s is shown as %s with %s (%s)\n", Platform::ShownName(picture).c_str(),
-                  start.celName.c_str(), start.paletteName.c_str(), start.how.c_str());
-      std::fflush(stdout);
-      resumed.picture = start.celName;
-      resumed.palette = start.paletteName;
-    } catch (const Convert::Error& e) {
-      return Refuse(e.what(), showErrors);
-    }
-  }
 
   SdlHost::Host host;
   if (!host.Open(error)) {
@@ -211,16 +172,7 @@ int main(int argc, char** argv) {
   host.SetUnsavedQuery([] { return Runica5::GlyphsUnsaved; });
   Platform::StateRecord::RecordEverySave(
       [] { return Platform::StateRecord::ProgramState{Runica5::XSize, Runica5::Ysize, Runica5::PallFile}; });
-  const Runica5::SavedFont* font = withFont ? &resumed.font : nullptr;
-  const Platform::RunResult result = Platform::RunProgram(host, Platform::Config{}, [&] {
-    if (!resumed.picture.empty()) {
-      Runica5::MainWithPicture(font, resumed.picture, resumed.palette);
-    } else if (font != nullptr) {
-      Runica5::MainWithFont(*font);
-    } else {
-      Runica5::Main();
-    }
-  });
+  const Platform::RunResult result = Platform::RunProgram(host, Platform::Config{}, StartEntry::Program(start));
   if (result.runtimeError) {
     const std::string hint = DataFileHint(result, showErrors);
     std::fprintf(stderr, "%s\n", result.errorMessage.c_str());

@@ -115,6 +115,7 @@ ScriptResult RunScript(const ScratchDir& dir, const std::string& script, const S
     args.push_back(std::to_string(options.heap));
   }
 
+  args.insert(args.end(), options.extra.begin(), options.extra.end());
   const ProgramResult ran = RunProgram(dir.path(), dir.out(), std::move(args));
   ScriptResult r;
   r.exitCode = ran.exitCode;

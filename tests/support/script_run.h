@@ -62,6 +62,7 @@ struct ScriptRunOptions {
   long heap = -1;                  // --heap BYTES when >= 0
   bool demoFiles = true;           // copy the demo data files into the folder first
   std::string program = {};        // the runica-script to run; empty: the build's
+  std::vector<std::string> extra = {};  // more arguments, after the others (a PICTURE, --font ...)
 };
 
 // Writes `script` to out(), runs runica-script with path() as its current directory and

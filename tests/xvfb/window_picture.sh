@@ -3,7 +3,7 @@
 # runica letters.png, a 24-bit PNG of lettering on a coloured background: LETTERS.CEL and
 # LETTERS.COL are written where Runica runs, and the first screen is the picture in its own
 # colours, pixel for pixel runica-convert's view of those two files scaled 3x3 (integer
-# scaling of a 960x720 window). Then a grab at 12x10 and SAVE; a second start through
+# scaling of a 960x720 window), and runica-script letters.png's first shot scaled the same. Then a grab at 12x10 and SAVE; a second start through
 # runica-launch --last shows the same picture and palette with the box at 12x10, and SAVE
 # at once writes the same font again.
 # Usage: window_picture.sh RUNICA DEMO_FOLDER
@@ -55,6 +55,19 @@ grep -q 'LETTERS.CEL with LETTERS.COL' "$WORK/runica.out" || fail "no line about
 integer_picture
 expect_colours 10 "the box at its start place" "45 50 $BLUE" "40 55 $BLUE"
 expect_picture_shown "the first screen"
+
+# runica-script letters.png starts with the same first screen: its shot, scaled 3x3, is the
+# window's pixel for pixel.
+mkdir -p "$WORK/script"
+cp "$DEMO"/* "$WORK/script/"
+printf 'idle 1\nshot first\n' >"$WORK/first.script"
+(cd "$WORK/script" && "$BUILD/runica-script" "$WORK/first.script" --shots "$WORK" "$WORK/pictures/letters.png" \
+  >/dev/null 2>"$WORK/script.err")
+[ $? = 255 ] || fail "runica-script letters.png: $(cat "$WORK/script.err")"
+cmp -s "$WORK/script/LETTERS.CEL" "$WORK/demo/LETTERS.CEL" || fail "runica-script wrote another LETTERS.CEL"
+convert "$WORK/first.png" -scale 300% -background black -gravity center -extent 960x720 -depth 8 \
+  "rgb:$WORK/script.rgb" || fail "convert could not scale the script's shot"
+cmp -s "$WORK/script.rgb" "$WORK/shot.rgb" || fail "runica-script letters.png starts with another screen than runica's"
 
 # 12x10, "A" over the yellow bar, SAVE.
 press grave grave

@@ -1,5 +1,4 @@
 // SPDX-License-Identifier: MIT
-// A program's main.cpp joins program, host and converter: none is reported.
+// A program's main.cpp joins the program and its host: none is reported.
 #include "app/runica5.h"
-#include "convert/pictures/picture_decode.h"
 #include "platform/sdl/video.h"
