@@ -142,7 +142,8 @@
   // and NAME.COL on drive C:, named as the window names them and never over another file,
   // then Runica starts again with it shown; after a question while glyphs are unsaved.
   var FIT_NUMBERS = { pad: 0, crop: 1, scale: 2 };
-  function dosName(text) { return text.toUpperCase().replace(/[^A-Z0-9_-]/g, '').slice(0, 8); }
+  // A DOS name from the user's words, by the DOS layer's own rule (runica_dos_name).
+  function dosName(text) { return callWithStrings(Module._runica_dos_name, [text]); }
   function openPicture(file) {
     var line = document.getElementById('picture-line');
     if (Module._runica_glyphs_unsaved() &&

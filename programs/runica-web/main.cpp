@@ -24,6 +24,7 @@
 #include "convert/pictures/picture_fit.h"
 #include "convert/start_picture.h"
 #include "platform/core/dos_files.h"
+#include "platform/core/dos_names.h"
 #include "platform/core/machine.h"
 #include "platform/web/page_calls.h"
 #include "convert/pictures/page_decoder.h"
@@ -33,6 +34,8 @@ namespace {
 
 // Where drive C: lies in the page's file system; pre.js mounts the browser's storage there.
 constexpr char kDrive[] = "/C";
+// The characters of a DOS name before its extension.
+constexpr std::size_t kDosNameChars = 8;
 
 WebHost::Host host;
 
@@ -156,6 +159,16 @@ EMSCRIPTEN_KEEPALIVE const char* runica_open_picture(const char* path, const cha
 // as it is, and `size` may then be 0).
 EMSCRIPTEN_KEEPALIVE const char* runica_convert_grab(const char* args, const std::uint8_t* answer, int size) {
   return ConvertedWithPicture("grab", args, answer, size);
+}
+
+// The DOS name the page gives a file it names from the user's words (the font a sheet is
+// cut into): the DOS characters of `text`, upper-cased, at most 8 of them, as the window
+// names a picture it starts with; "" when none is left.
+EMSCRIPTEN_KEEPALIVE const char* runica_dos_name(const char* text) {
+  static std::string name;
+  name = Platform::Dos::Names::DosCharacters(text);
+  if (name.size() > kDosNameChars) name.resize(kDosNameChars);
+  return name.c_str();
 }
 
 }  // extern "C"

@@ -227,7 +227,7 @@ class Browser:
 
     def drive_file(self, name):
         """The bytes of a file on drive C:, or None."""
-        text = self.evaluate(f"(() => {{ const p = '/C/{name}'; if (!Module.FS.analyzePath(p).exists) return null;"
+        text = self.evaluate(f"(() => {{ const p = {json.dumps('/C/' + name)}; if (!Module.FS.analyzePath(p).exists) return null;"
                              " const b = Module.FS.readFile(p); let s = '';"
                              " for (let i = 0; i < b.length; i += 8192) s += String.fromCharCode.apply(null, b.subarray(i, i + 8192));"
                              " return btoa(s); })()")

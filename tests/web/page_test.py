@@ -274,6 +274,30 @@ def test_open_picture_and_sheet_write_what_runica_convert_writes(browser, server
             for out in outputs:
                 with open(os.path.join(work, out), "rb") as f:
                     assert b.drive_file(out) == f.read(), f"{out} on drive C: is not runica-convert grab's"
+        # Names of the DOS characters beyond letters, digits, - and _ (and of letters no DOS
+        # name holds): Sheet names its font as Open picture names a picture of those words,
+        # which is as the window names it.
+        for words in ("ßig's{#1}", "~`^(a)!$%&@"):
+            shutil.copy(os.path.join(work, "letters.gif"), os.path.join(work, words + ".gif"))
+            b.evaluate("document.getElementById('picture-line').textContent = ''")
+            b.upload("#picture", [os.path.join(work, words + ".gif")])
+            line = b.wait_for("!document.getElementById('picture-line').textContent.startsWith('Converting')"
+                              " && document.getElementById('picture-line').textContent", what=f"{words}.gif opened")
+            assert line.startswith("Shown: ") and ".CEL and " in line, f"opening {words}.gif says {line!r}"
+            name = line[len("Shown: "):line.index(".CEL and ")]
+            b.evaluate(f"document.getElementById('sheet-name').value = {json.dumps(words)};"
+                       " document.getElementById('sheet-options').value = '--origin 5,65 --gap 10,10';"
+                       " document.getElementById('sheet-line').textContent = ''")
+            b.upload("#sheet", [os.path.join(work, "SAMPLE.CEL")])
+            line = b.wait_for("!document.getElementById('sheet-line').textContent.startsWith('Converting')"
+                              " && document.getElementById('sheet-line').textContent", what=f"the sheet cut as {words}")
+            run = subprocess.run([tools.convert, "grab", "SAMPLE.CEL", "--cell", "10x10", name, "--origin", "5,65",
+                                  "--gap", "10,10"], cwd=work,
+                                 capture_output=True, text=True, timeout=30)
+            assert run.returncode == 0, run.stderr
+            assert line.strip() == run.stdout.strip(), f"the page says {line!r}, runica-convert {run.stdout.strip()!r}"
+            with open(os.path.join(work, name), "rb") as f:
+                assert b.drive_file(name) == f.read(), f"the sheet named {words!r} is not runica-convert grab's {name}"
     finally:
         shutil.rmtree(work)
 
