@@ -247,6 +247,24 @@
   }
   document.getElementById('export-go').addEventListener('click', exportFont);
 
+  // The format choice, made of the converter's table of export formats
+  // (runica_export_formats): each extension with what it is used for, up to the first colon
+  // of those words; all of them and what it keeps as its title.
+  function fillFormats() {
+    var select = document.getElementById('export-format');
+    select.textContent = '';
+    Module.UTF8ToString(Module._runica_export_formats()).split('\n').filter(Boolean).forEach(function (line) {
+      var fields = line.split('\t');
+      var usedFor = fields[1].replace(/`/g, '');
+      var option = document.createElement('option');
+      option.value = fields[0];
+      option.textContent = '.' + fields[0] + ': ' + usedFor.split(': ')[0];
+      option.title = usedFor + '; it keeps ' + fields[2].replace(/`/g, '');
+      select.append(option);
+    });
+    select.value = select.dataset.default;
+  }
+
   // Calls an entry of the program that takes strings and returns one; directly, never
   // through ccall, which under Asyncify would return a Promise while the program waits.
   function callWithStrings(entry, strings) {
@@ -371,6 +389,7 @@
     onRuntimeInitialized: function () {
       running = true;
       canvas.focus();
+      fillFormats();
       listFiles();
       document.body.dataset.started = 'yes';
     },

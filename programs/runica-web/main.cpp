@@ -20,6 +20,7 @@
 #include "convert/command_line.h"
 #include "convert/base/convert_files.h"
 #include "convert/font_export.h"
+#include "convert/fonts/export_formats.h"
 #include "convert/grab_command.h"
 #include "convert/pictures/picture_fit.h"
 #include "convert/start_picture.h"
@@ -169,6 +170,18 @@ EMSCRIPTEN_KEEPALIVE const char* runica_dos_name(const char* text) {
   name = Platform::Dos::Names::DosCharacters(text);
   if (name.size() > kDosNameChars) name.resize(kDosNameChars);
   return name.c_str();
+}
+
+// The export formats, one a line in the converter's order: the extension without its dot, a
+// tab, what it is used for, a tab, what it keeps. The page's format choice is made of them.
+EMSCRIPTEN_KEEPALIVE const char* runica_export_formats() {
+  static std::string lines;
+  lines.clear();
+  for (const Convert::ExportFormat& format : Convert::ExportFormats()) {
+    lines.append(format.extension.substr(1)).append("\t").append(format.usedFor).append("\t");
+    lines.append(format.keeps).append("\n");
+  }
+  return lines.c_str();
 }
 
 }  // extern "C"

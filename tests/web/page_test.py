@@ -11,6 +11,7 @@ import base64
 import io
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -302,6 +303,22 @@ def test_open_picture_and_sheet_write_what_runica_convert_writes(browser, server
         shutil.rmtree(work)
 
 
+def export_formats(convert, work, font):
+    """runica-convert's export formats in its table's order, as its refusal of another extension lists them."""
+    run = subprocess.run([convert, "font", font, "--size", "10x10", "none.none"], cwd=work, capture_output=True,
+                         text=True, timeout=30)
+    listed = re.search(r"\(use (.*)\)$", run.stderr.strip())
+    assert run.returncode == 2 and listed, f"runica-convert refuses an unknown format with {run.stderr!r}"
+    return [e.lstrip(".") for e in re.split(r", | or ", listed.group(1))]
+
+
+def readme_used_for(extension):
+    """The README's words for where an export format is used, in its table of the formats."""
+    with open(os.path.join(devtools.ROOT, "README.md")) as f:
+        row = next(line for line in f if line.startswith(f"| `.{extension}` | "))
+    return row.split(" | ")[1].replace("`", "")
+
+
 def test_export_downloads_what_runica_convert_writes(browser, server, tools):
     # The page's environment takes ?source_date_epoch= before main, as runica-convert's
     # takes SOURCE_DATE_EPOCH: the TrueType dates follow it.
@@ -317,7 +334,14 @@ def test_export_downloads_what_runica_convert_writes(browser, server, tools):
         b.upload("#upload", [os.path.join(work, "GLYPHS")])
         b.wait_for("Module.FS.analyzePath('/C/GLYPHS').exists && document.querySelector('#export-font option[value=GLYPHS]') !== null",
                    what="the uploaded font on drive C:")
-        for fmt in ("ttf", "woff2", "fnt", "png", "bdf", "psf", "psfu", "h"):
+        # The page offers runica-convert's formats, each named in the README's words.
+        formats = export_formats(tools.convert, work, "GLYPHS")
+        offered = b.evaluate("[...document.getElementById('export-format').options].map(o => [o.value, o.textContent])")
+        assert [value for value, _ in offered] == formats, f"the page offers {offered}, runica-convert {formats}"
+        for value, label in offered:
+            assert label.startswith(f".{value}: ") and readme_used_for(value).startswith(label.split(": ", 1)[1]), \
+                f"the page offers .{value} as {label!r}, the README's table says {readme_used_for(value)!r}"
+        for fmt in formats:
             out = os.path.join(work, fmt)
             os.mkdir(out)
             run = subprocess.run([tools.convert, "font", "GLYPHS", "--size", "10x10", f"{fmt}/MyFont.{fmt}",
