@@ -12,6 +12,7 @@ import io
 import json
 import os
 import re
+import shlex
 import shutil
 import subprocess
 import sys
@@ -305,7 +306,7 @@ def test_open_picture_and_sheet_write_what_runica_convert_writes(browser, server
 
 def export_formats(convert, work, font):
     """runica-convert's export formats in its table's order, as its refusal of another extension lists them."""
-    run = subprocess.run([convert, "font", font, "--size", "10x10", "none.none"], cwd=work, capture_output=True,
+    run = subprocess.run([convert, "font", font, "--size", "8x12", "none.none"], cwd=work, capture_output=True,
                          text=True, timeout=30)
     listed = re.search(r"\(use (.*)\)$", run.stderr.strip())
     assert run.returncode == 2 and listed, f"runica-convert refuses an unknown format with {run.stderr!r}"
@@ -319,6 +320,22 @@ def readme_used_for(extension):
     return row.split(" | ")[1].replace("`", "")
 
 
+# Exports with every choice the panel offers away from its default: the palette (none is the
+# default), the name, and further options, the format's own among them, in a table of
+# (format, palette, name, options). All are of the box size 8x12, not the default 10x10.
+EXPORTS = [
+    ("ttf", "GAME.COL", "MyGame", '--family "My Game" --copyright "(c) 2027 Me" --proportional --spacing 2'
+                                      ' --space-width 3 --baseline 9 --colour'),
+    ("woff2", "", "web", "--no-colour --background 0 --first 33 --add SECOND:100"),
+    ("fnt", "GAME.COL", "game", "--format xml --proportional --spacing -1 --add SECOND:97"),
+    ("png", "", "sheet", "--first 64 --background 50"),
+    ("bdf", "GAME.COL", "Game Font", "--proportional --space-width 5 --baseline 6"),
+    ("psf", "", "console", "--first 128 --background 0"),
+    ("psfu", "GAME.COL", "console2", "--add SECOND:200 --baseline 4"),
+    ("h", "GAME.COL", "glyphs", "--first 48 --proportional --spacing 0"),
+]
+
+
 def test_export_downloads_what_runica_convert_writes(browser, server, tools):
     # The page's environment takes ?source_date_epoch= before main, as runica-convert's
     # takes SOURCE_DATE_EPOCH: the TrueType dates follow it.
@@ -327,13 +344,17 @@ def test_export_downloads_what_runica_convert_writes(browser, server, tools):
     b.open(server.url + "/runica.html?source_date_epoch=" + epoch)
     work = tempfile.mkdtemp(prefix="runica-web-export-")
     try:
-        font = bytes((i * 7) % 13 and 50 + i % 5 for i in range(62 * 10 * 10))
-        with open(os.path.join(work, "GLYPHS"), "wb") as f:
-            f.write(font)
-        shutil.copy(os.path.join(tools.demo, "PALLETTE.COL"), work)
-        b.upload("#upload", [os.path.join(work, "GLYPHS")])
-        b.wait_for("Module.FS.analyzePath('/C/GLYPHS').exists && document.querySelector('#export-font option[value=GLYPHS]') !== null",
-                   what="the uploaded font on drive C:")
+        for name, step in (("GLYPHS", 7), ("SECOND", 5)):
+            with open(os.path.join(work, name), "wb") as f:
+                f.write(bytes((i * step) % 13 and 50 + i % 5 for i in range(62 * 8 * 12)))
+        # A palette of other colours than the power-on ones (which PALLETTE.COL holds).
+        with open(os.path.join(work, "GAME.COL"), "wb") as f:
+            f.write(bytes((i * 37 + i // 3) % 64 for i in range(768)))
+        b.upload("#upload", [os.path.join(work, n) for n in ("GLYPHS", "SECOND", "GAME.COL")])
+        b.wait_for("['GLYPHS', 'SECOND', 'GAME.COL'].every(n => Module.FS.analyzePath('/C/' + n).exists)"
+                   " && document.querySelector('#export-palette option[value=\"GAME.COL\"]') !== null"
+                   " && document.querySelector('#export-font option[value=SECOND]') !== null",
+                   what="the uploaded files on drive C:")
         # The page offers runica-convert's formats, each named in the README's words.
         formats = export_formats(tools.convert, work, "GLYPHS")
         offered = b.evaluate("[...document.getElementById('export-format').options].map(o => [o.value, o.textContent])")
@@ -341,24 +362,33 @@ def test_export_downloads_what_runica_convert_writes(browser, server, tools):
         for value, label in offered:
             assert label.startswith(f".{value}: ") and readme_used_for(value).startswith(label.split(": ", 1)[1]), \
                 f"the page offers .{value} as {label!r}, the README's table says {readme_used_for(value)!r}"
-        for fmt in formats:
-            out = os.path.join(work, fmt)
-            os.mkdir(out)
-            run = subprocess.run([tools.convert, "font", "GLYPHS", "--size", "10x10", f"{fmt}/MyFont.{fmt}",
-                                  "--palette", "PALLETTE.COL"], cwd=work, capture_output=True, text=True, timeout=30,
+        assert sorted(case[0] for case in EXPORTS) == sorted(formats), "the exports below are not one a format"
+        for fmt, palette, name, options in EXPORTS:
+            before = set(os.listdir(work))
+            command = ["font", "GLYPHS", "--size", "8x12", f"{name}.{fmt}"] + (["--palette", palette] if palette else [])
+            command += shlex.split(options)
+            run = subprocess.run([tools.convert, *command], cwd=work, capture_output=True, text=True, timeout=30,
                                  env={**os.environ, "SOURCE_DATE_EPOCH": epoch})
             assert run.returncode == 0, run.stderr
-            want = {n: open(os.path.join(out, n), "rb").read() for n in os.listdir(out)}
-            got = b.downloads_of(
-                "document.getElementById('export-font').value = 'GLYPHS';"
-                " document.getElementById('export-size').value = '10x10';"
-                f" document.getElementById('export-format').value = '{fmt}';"
-                " document.getElementById('export-palette').value = 'PALLETTE.COL';"
-                " document.getElementById('export-name').value = 'MyFont';"
-                " document.getElementById('export-go').click()", len(want))
-            assert sorted(got) == sorted(want), f"the {fmt} export downloads {sorted(got)}, not {sorted(want)}"
+            want = {}
+            for n in set(os.listdir(work)) - before:
+                with open(os.path.join(work, n), "rb") as f:
+                    want[n] = f.read()
+            fields = {"font": "GLYPHS", "size": "8x12", "format": fmt, "palette": palette, "name": name,
+                      "options": options}
+            said = shlex.join(command)
+            try:
+                got = b.downloads_of("".join(f"document.getElementById('export-{k}').value = {json.dumps(v)};"
+                                             for k, v in fields.items()) +
+                                     " document.getElementById('export-go').click()", len(want))
+            except devtools.PageError:
+                line = b.evaluate("document.getElementById('export-line').textContent")
+                raise AssertionError(f"`{said}` on the page downloads nothing: {line!r}") from None
+            assert sorted(got) == sorted(want), f"`{said}` on the page downloads {sorted(got)}, not {sorted(want)}"
             for n in want:
-                assert got[n] == want[n], f"the downloaded {n} differs from runica-convert's"
+                assert got[n] == want[n], f"`{said}` on the page downloads another {n} than runica-convert's"
+            line = b.evaluate("document.getElementById('export-line').textContent")
+            assert line.strip() == run.stdout.strip(), f"`{said}` on the page says {line!r}, runica-convert {run.stdout!r}"
         # A refusal is the converter's one line in the page, and downloads nothing.
         b.evaluate("document.getElementById('export-size').value = '9x9'; document.getElementById('export-go').click()")
         line = b.evaluate("document.getElementById('export-line').textContent")
