@@ -26,6 +26,7 @@
 #include "convert/start_picture.h"
 #include "platform/core/dos_files.h"
 #include "platform/core/dos_names.h"
+#include "platform/core/keyboard.h"
 #include "platform/core/machine.h"
 #include "platform/web/page_calls.h"
 #include "convert/pictures/page_decoder.h"
@@ -182,6 +183,22 @@ EMSCRIPTEN_KEEPALIVE const char* runica_export_formats() {
     lines.append(format.keeps).append("\n");
   }
   return lines.c_str();
+}
+
+// The codes the program would read for the keys waiting in the keyboard buffer, taken out of
+// it, as decimal numbers between blanks ("97 0 72 9"): a key without a character is its 0 and
+// its scan code. The program reads no key while a menu is open, so that keys wait there; the
+// page's tests hold the page's keys to runica-script's with it.
+EMSCRIPTEN_KEEPALIVE const char* runica_take_waiting_keys() {
+  static std::string codes;
+  codes.clear();
+  Platform::Keyboard::Key key;
+  while (Platform::Keyboard::TakeWaiting(key)) {
+    if (!codes.empty()) codes += ' ';
+    codes += std::to_string(key.ascii);
+    if (key.ascii == 0) codes += ' ' + std::to_string(key.scan);
+  }
+  return codes.c_str();
 }
 
 }  // extern "C"
