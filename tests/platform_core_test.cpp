@@ -69,6 +69,23 @@ TEST(Keyboard, TypedKeysBeyondTheBufferWaitAndNoneIsLost) {
   EXPECT_EQ(read, "ABCDEFGHIJKLMNOPQRSTUVWXYZ 0123");
 }
 
+// A host's probe takes the waiting keys as it put them, oldest first, and leaves the second
+// code of a key the program has read half of for the program's next read.
+TEST(Keyboard, TakeWaitingTakesTheBufferAndLeavesAHalfReadKey) {
+  RunSteps("", [] {
+    for (const Keyboard::Key k : {Keyboard::Key{0, 72}, Keyboard::Key{9, 15}, Keyboard::Key{0, 80}}) Keyboard::Push(k);
+    EXPECT_EQ(Keyboard::ReadKey(), 0);
+    Keyboard::Key k;
+    ASSERT_TRUE(Keyboard::TakeWaiting(k));
+    EXPECT_EQ(k.ascii, 9);
+    EXPECT_EQ(k.scan, 15);
+    ASSERT_TRUE(Keyboard::TakeWaiting(k));
+    EXPECT_EQ(k.scan, 80);
+    EXPECT_FALSE(Keyboard::TakeWaiting(k));
+    EXPECT_EQ(Keyboard::ReadKey(), 72);
+  });
+}
+
 int exitOrder[3];
 int exitCount = 0;
 Runtime::ExitStep savedA = nullptr, savedB = nullptr;

@@ -48,6 +48,12 @@ bool Push(Key key) {
 
 int Buffered() { return count; }
 
+bool TakeWaiting(Key& key) {
+  if (count == 0) return false;
+  key = Pop();
+  return true;
+}
+
 void Break() { breakPending = true; }
 
 void SetBreakChecking(bool on) { breakChecking = on; }

@@ -54,6 +54,9 @@ void Reset();
 // Host side. A key that finds the buffer full is dropped, as the BIOS does; false then.
 bool Push(Key key);
 int Buffered();
+// Takes the oldest key waiting in the buffer out of it, as the host put it there; false when
+// none waits. Never waits, and leaves a two-code key the program is halfway through alone.
+bool TakeWaiting(Key& key);
 // Ctrl-Break was pressed: the next key read or key test ends the program with 255
 // once break checking is on.
 void Break();

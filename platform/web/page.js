@@ -142,7 +142,8 @@
   // and NAME.COL on drive C:, named as the window names them and never over another file,
   // then Runica starts again with it shown; after a question while glyphs are unsaved.
   var FIT_NUMBERS = { pad: 0, crop: 1, scale: 2 };
-  function dosName(text) { return text.toUpperCase().replace(/[^A-Z0-9_-]/g, '').slice(0, 8); }
+  // A DOS name from the user's words, by the DOS layer's own rule (runica_dos_name).
+  function dosName(text) { return callWithStrings(Module._runica_dos_name, [text]); }
   function openPicture(file) {
     var line = document.getElementById('picture-line');
     if (Module._runica_glyphs_unsaved() &&
@@ -245,6 +246,24 @@
     });
   }
   document.getElementById('export-go').addEventListener('click', exportFont);
+
+  // The format choice, made of the converter's table of export formats
+  // (runica_export_formats): each extension with what it is used for, up to the first colon
+  // of those words; all of them and what it keeps as its title.
+  function fillFormats() {
+    var select = document.getElementById('export-format');
+    select.textContent = '';
+    Module.UTF8ToString(Module._runica_export_formats()).split('\n').filter(Boolean).forEach(function (line) {
+      var fields = line.split('\t');
+      var usedFor = fields[1].replace(/`/g, '');
+      var option = document.createElement('option');
+      option.value = fields[0];
+      option.textContent = '.' + fields[0] + ': ' + usedFor.split(': ')[0];
+      option.title = usedFor + '; it keeps ' + fields[2].replace(/`/g, '');
+      select.append(option);
+    });
+    select.value = select.dataset.default;
+  }
 
   // Calls an entry of the program that takes strings and returns one; directly, never
   // through ccall, which under Asyncify would return a Promise while the program waits.
@@ -370,6 +389,7 @@
     onRuntimeInitialized: function () {
       running = true;
       canvas.focus();
+      fillFormats();
       listFiles();
       document.body.dataset.started = 'yes';
     },

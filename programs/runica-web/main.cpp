@@ -20,9 +20,12 @@
 #include "convert/command_line.h"
 #include "convert/base/convert_files.h"
 #include "convert/font_export.h"
+#include "convert/fonts/export_formats.h"
 #include "convert/grab_command.h"
 #include "platform/core/dos_files.h"
+#include "platform/core/dos_names.h"
 #include "platform/core/fit_names.h"
+#include "platform/core/keyboard.h"
 #include "platform/core/machine.h"
 #include "platform/web/page_calls.h"
 #include "convert/pictures/page_decoder.h"
@@ -33,6 +36,8 @@ namespace {
 
 // Where drive C: lies in the page's file system; pre.js mounts the browser's storage there.
 constexpr char kDrive[] = "/C";
+// The characters of a DOS name before its extension.
+constexpr std::size_t kDosNameChars = 8;
 
 WebHost::Host host;
 
@@ -153,6 +158,44 @@ EMSCRIPTEN_KEEPALIVE const char* runica_open_picture(const char* path, const cha
 // as it is, and `size` may then be 0).
 EMSCRIPTEN_KEEPALIVE const char* runica_convert_grab(const char* args, const std::uint8_t* answer, int size) {
   return ConvertedWithPicture("grab", args, answer, size);
+}
+
+// The DOS name the page gives a file it names from the user's words (the font a sheet is
+// cut into): the DOS characters of `text`, upper-cased, at most 8 of them, as the window
+// names a picture it starts with; "" when none is left.
+EMSCRIPTEN_KEEPALIVE const char* runica_dos_name(const char* text) {
+  static std::string name;
+  name = Platform::Dos::Names::DosCharacters(text);
+  if (name.size() > kDosNameChars) name.resize(kDosNameChars);
+  return name.c_str();
+}
+
+// The export formats, one a line in the converter's order: the extension without its dot, a
+// tab, what it is used for, a tab, what it keeps. The page's format choice is made of them.
+EMSCRIPTEN_KEEPALIVE const char* runica_export_formats() {
+  static std::string lines;
+  lines.clear();
+  for (const Convert::ExportFormat& format : Convert::ExportFormats()) {
+    lines.append(format.extension.substr(1)).append("\t").append(format.usedFor).append("\t");
+    lines.append(format.keeps).append("\n");
+  }
+  return lines.c_str();
+}
+
+// The codes the program would read for the keys waiting in the keyboard buffer, taken out of
+// it, as decimal numbers between blanks ("97 0 72 9"): a key without a character is its 0 and
+// its scan code. The program reads no key while a menu is open, so that keys wait there; the
+// page's tests hold the page's keys to runica-script's with it.
+EMSCRIPTEN_KEEPALIVE const char* runica_take_waiting_keys() {
+  static std::string codes;
+  codes.clear();
+  Platform::Keyboard::Key key;
+  while (Platform::Keyboard::TakeWaiting(key)) {
+    if (!codes.empty()) codes += ' ';
+    codes += std::to_string(key.ascii);
+    if (key.ascii == 0) codes += ' ' + std::to_string(key.scan);
+  }
+  return codes.c_str();
 }
 
 }  // extern "C"

@@ -217,6 +217,28 @@ class Browser:
         for c in text:
             self.key(c)
 
+    def press_all(self, presses):
+        """Presses and lets go of each key of `presses`, (KeyboardEvent.key, modifiers, key code), as a
+        person's keyboard gives them: a key that types gives its text unless Ctrl is held. The
+        events go out together and their answers are taken after, in one round trip."""
+        first = self.next_id + 1
+        for key, modifiers, code in presses:
+            down = {"type": "rawKeyDown", "key": key, "windowsVirtualKeyCode": code, "modifiers": modifiers}
+            if len(key) == 1 and not modifiers & 2:
+                down.update(type="keyDown", text=key, unmodifiedText=key)
+            self.send("Input.dispatchKeyEvent", **down)
+            self.send("Input.dispatchKeyEvent", type="keyUp", key=key, windowsVirtualKeyCode=code,
+                      modifiers=modifiers)
+        answered = set()
+        while len(answered) < self.next_id - first + 1:
+            message = json.loads(self.socket.recv())
+            if first <= message.get("id", 0) <= self.next_id:
+                if "error" in message:
+                    raise PageError(f"Input.dispatchKeyEvent: {message['error']}")
+                answered.add(message["id"])
+            else:
+                self._take(message)
+
     def canvas_png(self):
         """The canvas's pixels as the page shows them (at one device pixel a CSS pixel)."""
         left, top, width, height = self.canvas_box()
@@ -227,7 +249,7 @@ class Browser:
 
     def drive_file(self, name):
         """The bytes of a file on drive C:, or None."""
-        text = self.evaluate(f"(() => {{ const p = '/C/{name}'; if (!Module.FS.analyzePath(p).exists) return null;"
+        text = self.evaluate(f"(() => {{ const p = {json.dumps('/C/' + name)}; if (!Module.FS.analyzePath(p).exists) return null;"
                              " const b = Module.FS.readFile(p); let s = '';"
                              " for (let i = 0; i < b.length; i += 8192) s += String.fromCharCode.apply(null, b.subarray(i, i + 8192));"
                              " return btoa(s); })()")

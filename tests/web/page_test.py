@@ -1,17 +1,25 @@
 # SPDX-License-Identifier: MIT
-# tests/web/page_test.py PAGE_DIR SCRIPT CONVERT DEMO — Runica's web page in headless Chromium, as a
-# user drives it: the menu bar it shows equals runica-script's shot of the same state scaled
-# up, and a whole first font made with real pointer and key events is, downloaded, the file
-# runica-script writes for the same steps, and still on drive C: after a reload, where the
-# Files panel goes on with it; every export format downloads what runica-convert writes, and
-# a decode past its time limit is refused in one line without stopping the page.
+# tests/web/page_test.py PAGE_DIR SCRIPT CONVERT DEMO KEY_CODES — Runica's web page in headless
+# Chromium, as a user drives it: the menu bar it shows equals runica-script's shot of the same
+# state scaled up, and a whole first font made with real pointer and key events is, downloaded,
+# the file runica-script writes for the same steps, and still on drive C: after a reload, where
+# the Files panel goes on with it; every key the script's `key` step names reaches the program,
+# with and without Shift, as the codes runica-script gives it (KEY_CODES, the codes a program
+# reads from runica-script's keyboard); the panel names a font by the DOS names' rule, offers
+# runica-convert's export formats, and each export, with every choice of the panel, downloads
+# what runica-convert writes; and a decode past its time limit is refused in one line without
+# stopping the page.
 # Exit 77 (skipped) where the page is not built, unless CI is set; Chromium is on the test
 # install list, so without it the test fails.
 import base64
 import io
+import itertools
 import json
 import os
+import re
+import shlex
 import shutil
+import string
 import subprocess
 import sys
 import tempfile
@@ -21,14 +29,14 @@ from PIL import Image
 
 import devtools
 
-ALT = 1
+ALT, CTRL, SHIFT = 1, 2, 8
 
 
 class Tools:
     """The native programs the page is compared with, and the demo folder."""
 
-    def __init__(self, script, convert, demo):
-        self.script, self.convert, self.demo = script, convert, demo
+    def __init__(self, script, convert, demo, key_codes):
+        self.script, self.convert, self.demo, self.key_codes = script, convert, demo, key_codes
 
 
 def skip_or_fail(reason):
@@ -170,6 +178,94 @@ def test_first_font_is_the_scripts_and_outlives_a_reload(browser, server, tools)
     assert b.drive_file("AGAIN") == want, "the font gone on with saves as other bytes"
 
 
+# The keys of a US keyboard that type, each alone and with Shift; and the keys the script
+# names, by their KeyboardEvent.key and key code (space types).
+TYPING_KEYS = ["`~", "1!", "2@", "3#", "4$", "5%", "6^", "7&", "8*", "9(", "0)", "-_", "=+", "[{", "]}", "\\|",
+               ";:", "'\"", ",<", ".>", "/?"] + [c + c.upper() for c in string.ascii_lowercase]
+NAMED_KEYS = [("enter", "Enter", 13), ("esc", "Escape", 27), ("tab", "Tab", 9), ("backspace", "Backspace", 8),
+              ("space", " ", 32), ("up", "ArrowUp", 38), ("down", "ArrowDown", 40), ("left", "ArrowLeft", 37),
+              ("right", "ArrowRight", 39), ("home", "Home", 36), ("end", "End", 35), ("pgup", "PageUp", 33),
+              ("pgdn", "PageDown", 34), ("ins", "Insert", 45), ("del", "Delete", 46)] + \
+             [(f"f{n}", f"F{n}", 111 + n) for n in range(1, 13)]
+
+
+def key_presses():
+    """Every key the script's `key` step takes, as a person presses it on the page, without and
+    with Shift: (the script's key, KeyboardEvent.key, modifiers, key code)."""
+    presses = []
+    for plain, shifted in TYPING_KEYS:
+        code = ord(plain.upper()) if plain.isalnum() else 0
+        presses += [(plain, plain, 0, code), (shifted, shifted, SHIFT, code)]
+    for name, key, code in NAMED_KEYS:
+        presses += [(name, key, 0, code), ("shift-tab" if name == "tab" else name, key, SHIFT, code)]
+    for c in string.ascii_lowercase:
+        presses += [(f"ctrl-{c}", c, CTRL, ord(c.upper())), (f"ctrl-{c}", c.upper(), CTRL | SHIFT, ord(c.upper()))]
+    return presses
+
+
+def pressed(press):
+    """A press as a person names it: "Shift+Tab", "Ctrl+Shift+A", "~"."""
+    _, key, modifiers, _ = press
+    held = ("Ctrl+" if modifiers & CTRL else "") + ("Shift+" if modifiers & SHIFT else "")
+    return held + {" ": "Space"}.get(key, key)
+
+
+def as_read(codes):
+    """Codes as the program reads them, a key at a time: a 0 and the scan code after it are one key."""
+    keys, i = [], 0
+    while i < len(codes):
+        n = 2 if codes[i] == 0 else 1
+        keys.append(codes[i:i + n])
+        i += n
+    return keys
+
+
+def test_every_key_reaches_the_program_as_runica_scripts(browser, server, tools):
+    # Every name of the keyboard's one table of key codes is pressed.
+    with open(os.path.join(devtools.ROOT, "platform", "core", "keyboard.h")) as f:
+        table = set(re.findall(r'\{"([a-z0-9-]+)", \{', f.read()))
+    presses = key_presses()
+    missing = table - {p[0] for p in presses}
+    assert not missing, f"the test presses no key for {sorted(missing)}"
+    folder = tempfile.mkdtemp(prefix="runica-web-keys-")
+    try:
+        with open(os.path.join(folder, "keys.script"), "w") as f:
+            f.write("".join(f"key {p[0]}\n" for p in presses))
+        run = subprocess.run([tools.key_codes, "keys.script"], cwd=folder, capture_output=True, text=True, timeout=30)
+        assert run.returncode == 0, run.stderr
+        want = as_read([int(c) for c in run.stdout.split()])
+        assert len(want) == len(presses), f"runica-script read {len(want)} keys of {len(presses)}"
+        # Ctrl+Break ends the run with runica-script's exit code, the same with Shift.
+        for name in ("SMALL.FON", "PALLETTE.COL"):
+            shutil.copy(os.path.join(tools.demo, name), folder)
+        with open(os.path.join(folder, "break.script"), "w") as f:
+            f.write("key ctrl-break\nidle 20\n")
+        ended = subprocess.run([tools.script, "break.script"], cwd=folder, capture_output=True, text=True, timeout=30)
+    finally:
+        shutil.rmtree(folder)
+    b = browser
+    start(b, server)
+    # The program reads no key while the menu bar is open: the keys wait in the keyboard
+    # buffer, which holds 15, and are taken out of it after each 15.
+    b.click(20, 3); settle(b)
+    wrong = []
+    for at in range(0, len(presses), 15):
+        batch = presses[at:at + 15]
+        b.press_all([p[1:] for p in batch])
+        got = as_read([int(c) for c in b.evaluate("Module.UTF8ToString(Module._runica_take_waiting_keys())").split()])
+        for press, w, g in itertools.zip_longest(batch, want[at:at + 15], got):
+            if w != g:
+                wrong.append(f"{pressed(press)} gives {g}, runica-script's `key {press[0]}` {w}")
+    assert not wrong, f"keys that reach the program otherwise than runica-script's ({len(wrong)}): " + "; ".join(wrong[:12])
+    assert ended.returncode == 255 and "script ended" not in ended.stderr, ended.stderr
+    for modifiers in (CTRL, CTRL | SHIFT):
+        b.reload()
+        b.press_all([("Pause", modifiers, 19)])
+        code = b.wait_for("document.body.dataset.exitCode", what="the run to end")
+        assert code == str(ended.returncode), \
+            f"{pressed(('', 'Pause', modifiers, 19))} ends the run with {code}, runica-script's ctrl-break with {ended.returncode}"
+
+
 def test_on_a_2x_display_the_canvas_has_its_device_pixels(browser, server, tools):
     # A display of two device pixels a CSS pixel: the canvas takes twice its box's size in
     # pixels, and the pointer still finds the menu bar.
@@ -274,8 +370,64 @@ def test_open_picture_and_sheet_write_what_runica_convert_writes(browser, server
             for out in outputs:
                 with open(os.path.join(work, out), "rb") as f:
                     assert b.drive_file(out) == f.read(), f"{out} on drive C: is not runica-convert grab's"
+        # Names of the DOS characters beyond letters, digits, - and _ (and of letters no DOS
+        # name holds): Sheet names its font as Open picture names a picture of those words,
+        # which is as the window names it.
+        for words in ("ßig's{#1}", "~`^(a)!$%&@"):
+            shutil.copy(os.path.join(work, "letters.gif"), os.path.join(work, words + ".gif"))
+            b.evaluate("document.getElementById('picture-line').textContent = ''")
+            b.upload("#picture", [os.path.join(work, words + ".gif")])
+            line = b.wait_for("!document.getElementById('picture-line').textContent.startsWith('Converting')"
+                              " && document.getElementById('picture-line').textContent", what=f"{words}.gif opened")
+            assert line.startswith("Shown: ") and ".CEL and " in line, f"opening {words}.gif says {line!r}"
+            name = line[len("Shown: "):line.index(".CEL and ")]
+            b.evaluate(f"document.getElementById('sheet-name').value = {json.dumps(words)};"
+                       " document.getElementById('sheet-options').value = '--origin 5,65 --gap 10,10';"
+                       " document.getElementById('sheet-line').textContent = ''")
+            b.upload("#sheet", [os.path.join(work, "SAMPLE.CEL")])
+            line = b.wait_for("!document.getElementById('sheet-line').textContent.startsWith('Converting')"
+                              " && document.getElementById('sheet-line').textContent", what=f"the sheet cut as {words}")
+            run = subprocess.run([tools.convert, "grab", "SAMPLE.CEL", "--cell", "10x10", name, "--origin", "5,65",
+                                  "--gap", "10,10"], cwd=work,
+                                 capture_output=True, text=True, timeout=30)
+            assert run.returncode == 0, run.stderr
+            assert line.strip() == run.stdout.strip(), f"the page says {line!r}, runica-convert {run.stdout.strip()!r}"
+            with open(os.path.join(work, name), "rb") as f:
+                assert b.drive_file(name) == f.read(), f"the sheet named {words!r} is not runica-convert grab's {name}"
     finally:
         shutil.rmtree(work)
+
+
+def export_formats(convert, work, font):
+    """runica-convert's export formats in its table's order, as its refusal of another extension lists them."""
+    run = subprocess.run([convert, "font", font, "--size", "8x12", "none.none"], cwd=work, capture_output=True,
+                         text=True, timeout=30)
+    listed = re.search(r"\(use (.*)\)$", run.stderr.strip())
+    assert run.returncode == 2 and listed, f"runica-convert refuses an unknown format with {run.stderr!r}"
+    return [e.lstrip(".") for e in re.split(r", | or ", listed.group(1))]
+
+
+def readme_used_for(extension):
+    """The README's words for where an export format is used, in its table of the formats."""
+    with open(os.path.join(devtools.ROOT, "README.md")) as f:
+        row = next(line for line in f if line.startswith(f"| `.{extension}` | "))
+    return row.split(" | ")[1].replace("`", "")
+
+
+# Exports with every choice the panel offers away from its default: the palette (none is the
+# default), the name, and further options, the format's own among them, in a table of
+# (format, palette, name, options). All are of the box size 8x12, not the default 10x10.
+EXPORTS = [
+    ("ttf", "GAME.COL", "MyGame", '--family "My Game" --copyright "(c) 2027 Me" --proportional --spacing 2'
+                                      ' --space-width 3 --baseline 9 --colour'),
+    ("woff2", "", "web", "--no-colour --background 0 --first 33 --add SECOND:100"),
+    ("fnt", "GAME.COL", "game", "--format xml --proportional --spacing -1 --add SECOND:97"),
+    ("png", "", "sheet", "--first 64 --background 50"),
+    ("bdf", "GAME.COL", "Game Font", "--proportional --space-width 5 --baseline 6"),
+    ("psf", "", "console", "--first 128 --background 0"),
+    ("psfu", "GAME.COL", "console2", "--add SECOND:200 --baseline 4"),
+    ("h", "GAME.COL", "glyphs", "--first 48 --proportional --spacing 0"),
+]
 
 
 def test_export_downloads_what_runica_convert_writes(browser, server, tools):
@@ -286,31 +438,51 @@ def test_export_downloads_what_runica_convert_writes(browser, server, tools):
     b.open(server.url + "/runica.html?source_date_epoch=" + epoch)
     work = tempfile.mkdtemp(prefix="runica-web-export-")
     try:
-        font = bytes((i * 7) % 13 and 50 + i % 5 for i in range(62 * 10 * 10))
-        with open(os.path.join(work, "GLYPHS"), "wb") as f:
-            f.write(font)
-        shutil.copy(os.path.join(tools.demo, "PALLETTE.COL"), work)
-        b.upload("#upload", [os.path.join(work, "GLYPHS")])
-        b.wait_for("Module.FS.analyzePath('/C/GLYPHS').exists && document.querySelector('#export-font option[value=GLYPHS]') !== null",
-                   what="the uploaded font on drive C:")
-        for fmt in ("ttf", "woff2", "fnt", "png", "bdf", "psf", "psfu", "h"):
-            out = os.path.join(work, fmt)
-            os.mkdir(out)
-            run = subprocess.run([tools.convert, "font", "GLYPHS", "--size", "10x10", f"{fmt}/MyFont.{fmt}",
-                                  "--palette", "PALLETTE.COL"], cwd=work, capture_output=True, text=True, timeout=30,
+        for name, step in (("GLYPHS", 7), ("SECOND", 5)):
+            with open(os.path.join(work, name), "wb") as f:
+                f.write(bytes((i * step) % 13 and 50 + i % 5 for i in range(62 * 8 * 12)))
+        # A palette of other colours than the power-on ones (which PALLETTE.COL holds).
+        with open(os.path.join(work, "GAME.COL"), "wb") as f:
+            f.write(bytes((i * 37 + i // 3) % 64 for i in range(768)))
+        b.upload("#upload", [os.path.join(work, n) for n in ("GLYPHS", "SECOND", "GAME.COL")])
+        b.wait_for("['GLYPHS', 'SECOND', 'GAME.COL'].every(n => Module.FS.analyzePath('/C/' + n).exists)"
+                   " && document.querySelector('#export-palette option[value=\"GAME.COL\"]') !== null"
+                   " && document.querySelector('#export-font option[value=SECOND]') !== null",
+                   what="the uploaded files on drive C:")
+        # The page offers runica-convert's formats, each named in the README's words.
+        formats = export_formats(tools.convert, work, "GLYPHS")
+        offered = b.evaluate("[...document.getElementById('export-format').options].map(o => [o.value, o.textContent])")
+        assert [value for value, _ in offered] == formats, f"the page offers {offered}, runica-convert {formats}"
+        for value, label in offered:
+            assert label.startswith(f".{value}: ") and readme_used_for(value).startswith(label.split(": ", 1)[1]), \
+                f"the page offers .{value} as {label!r}, the README's table says {readme_used_for(value)!r}"
+        assert sorted(case[0] for case in EXPORTS) == sorted(formats), "the exports below are not one a format"
+        for fmt, palette, name, options in EXPORTS:
+            before = set(os.listdir(work))
+            command = ["font", "GLYPHS", "--size", "8x12", f"{name}.{fmt}"] + (["--palette", palette] if palette else [])
+            command += shlex.split(options)
+            run = subprocess.run([tools.convert, *command], cwd=work, capture_output=True, text=True, timeout=30,
                                  env={**os.environ, "SOURCE_DATE_EPOCH": epoch})
             assert run.returncode == 0, run.stderr
-            want = {n: open(os.path.join(out, n), "rb").read() for n in os.listdir(out)}
-            got = b.downloads_of(
-                "document.getElementById('export-font').value = 'GLYPHS';"
-                " document.getElementById('export-size').value = '10x10';"
-                f" document.getElementById('export-format').value = '{fmt}';"
-                " document.getElementById('export-palette').value = 'PALLETTE.COL';"
-                " document.getElementById('export-name').value = 'MyFont';"
-                " document.getElementById('export-go').click()", len(want))
-            assert sorted(got) == sorted(want), f"the {fmt} export downloads {sorted(got)}, not {sorted(want)}"
+            want = {}
+            for n in set(os.listdir(work)) - before:
+                with open(os.path.join(work, n), "rb") as f:
+                    want[n] = f.read()
+            fields = {"font": "GLYPHS", "size": "8x12", "format": fmt, "palette": palette, "name": name,
+                      "options": options}
+            said = shlex.join(command)
+            try:
+                got = b.downloads_of("".join(f"document.getElementById('export-{k}').value = {json.dumps(v)};"
+                                             for k, v in fields.items()) +
+                                     " document.getElementById('export-go').click()", len(want))
+            except devtools.PageError:
+                line = b.evaluate("document.getElementById('export-line').textContent")
+                raise AssertionError(f"`{said}` on the page downloads nothing: {line!r}") from None
+            assert sorted(got) == sorted(want), f"`{said}` on the page downloads {sorted(got)}, not {sorted(want)}"
             for n in want:
-                assert got[n] == want[n], f"the downloaded {n} differs from runica-convert's"
+                assert got[n] == want[n], f"`{said}` on the page downloads another {n} than runica-convert's"
+            line = b.evaluate("document.getElementById('export-line').textContent")
+            assert line.strip() == run.stdout.strip(), f"`{said}` on the page says {line!r}, runica-convert {run.stdout!r}"
         # A refusal is the converter's one line in the page, and downloads nothing.
         b.evaluate("document.getElementById('export-size').value = '9x9'; document.getElementById('export-go').click()")
         line = b.evaluate("document.getElementById('export-line').textContent")
@@ -354,6 +526,7 @@ def test_a_decode_past_its_time_limit_is_refused_and_the_page_goes_on(browser, s
 
 
 TESTS = [test_menu_bar_is_the_scripts_shot_scaled, test_first_font_is_the_scripts_and_outlives_a_reload,
+         test_every_key_reaches_the_program_as_runica_scripts,
          test_on_a_2x_display_the_canvas_has_its_device_pixels,
          test_without_webassembly_the_page_says_so_in_one_sentence,
          test_open_picture_and_sheet_write_what_runica_convert_writes,
@@ -362,15 +535,15 @@ TESTS = [test_menu_bar_is_the_scripts_shot_scaled, test_first_font_is_the_script
 
 
 def main():
-    if len(sys.argv) != 5:
-        sys.exit("usage: page_test.py PAGE_DIR SCRIPT CONVERT DEMO")
-    page, script_exe, convert_exe, demo = (os.path.abspath(a) for a in sys.argv[1:])
+    if len(sys.argv) != 6:
+        sys.exit("usage: page_test.py PAGE_DIR SCRIPT CONVERT DEMO KEY_CODES")
+    page, script_exe, convert_exe, demo, key_codes = (os.path.abspath(a) for a in sys.argv[1:])
     if not os.path.exists(os.path.join(page, "runica.html")):
         skip_or_fail(f"no page in {page}: `make web` builds it")
     if shutil.which("chromium") is None:
         print("chromium is not installed (scripts/install-deps.sh --tests installs it)")
         sys.exit(1)
-    tools = Tools(script_exe, convert_exe, demo)
+    tools = Tools(script_exe, convert_exe, demo, key_codes)
     server = devtools.Server(page)
     failed = 0
     try:
