@@ -2,9 +2,9 @@
 // bench/redraw_bench.cpp — what the program and the host do for one frame, beside the limit
 // set by memory bandwidth, a plain 64000-byte copy: a capture-loop redraw (the display
 // rebuilt from the virtual screen, the box outlined, the size readout lettered), a menu
-// cursor move, the display through the colour table into RGBA pixels, and the SDL host's
-// frames up to the window's pixels: whole screens scaled into a 960x720 frame, a capture
-// pass's changed parts, the text cursor's cell.
+// cursor move, the display through the colour table into RGBA pixels, and the hosts' frames
+// up to the window's pixels (platform/frontend's frame pipeline): whole screens scaled into
+// a 960x720 frame, a capture pass's changed parts, the text cursor's cell.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -20,8 +20,7 @@
 #include "app/runica5.h"
 #include "platform/core/display.h"
 #include "platform/core/machine.h"
-#include "platform/screen/scaler.h"
-#include "platform/screen/screen_changes.h"
+#include "platform/frontend/frame_pipeline.h"
 #include "platform/screen/screen_image.h"
 #include "vga/vidro2.h"
 
@@ -81,39 +80,25 @@ void BM_IndexedToRgba(benchmark::State& state) {
   }
 }
 
-// The SDL host's frame up to the window's pixels, with the present itself left out (the
-// real window is measured in bench/run.sh): the screen through the colour table or the
-// text font into RGBA, scaled by the sharp table into a 960x720 frame.
+// The hosts' frame up to the window's pixels, with the present itself left out (the real
+// window is measured in bench/run.sh): the screen through the colour table or the text font
+// into RGBA, scaled by the sharp table into a 960x720 frame.
 struct Frame {
-  Platform::ScreenImage::Image image;
-  Platform::Scaler::Scaler scaler;
-  Platform::ScreenChanges::Shown shown;
-  std::vector<Platform::Scaler::Rect> parts;
-  std::vector<std::uint32_t> window = std::vector<std::uint32_t>(960 * 720);
+  Platform::FramePipeline::Frame frame;
   // Draws what changed since the last call; the whole screen the first time.
   void Update(bool blinkOn, bool cursorOn) {
-    bool whole = false;
-    if (!shown.Take(blinkOn, cursorOn, parts, whole)) return;
-    if (whole || image.pixels.empty()) {
-      Platform::ScreenImage::Render(image, blinkOn, cursorOn);
-      scaler.Set(Platform::Scaler::Scale::kSharp, image.width, image.height, 960, 720);
-      scaler.Draw(image.pixels, {0, 0, image.width, image.height}, window, 960);
-      return;
-    }
-    for (const auto& r : parts) {
-      Platform::ScreenImage::RenderPart(image, r.x, r.y, r.w, r.h, blinkOn, cursorOn);
-      scaler.Draw(image.pixels, r, window, 960);
-    }
+    if (frame.Take({blinkOn, cursorOn})) frame.Draw(960, 720);
   }
+  const std::uint32_t* Pixels() const { return frame.Pixels().data(); }
 };
 
 // The whole 320x200 screen, as after a mode set or a resize.
 void BM_WholeGraphicsFrame(benchmark::State& state) {
   Frame frame;
   for (auto _ : state) {
-    frame.shown.Forget();
+    frame.frame.Invalidate();
     frame.Update(true, true);
-    benchmark::DoNotOptimize(frame.window.data());
+    benchmark::DoNotOptimize(frame.Pixels());
   }
 }
 
@@ -122,9 +107,9 @@ void BM_WholeTextFrame(benchmark::State& state) {
   Platform::Display::SetVideoMode(3);
   Frame frame;
   for (auto _ : state) {
-    frame.shown.Forget();
+    frame.frame.Invalidate();
     frame.Update(true, true);
-    benchmark::DoNotOptimize(frame.window.data());
+    benchmark::DoNotOptimize(frame.Pixels());
   }
   Platform::Display::SetVideoMode(0x13);
   Vidro2::flip(Vidro2::Vaddr, Vidro2::VGA);
@@ -139,7 +124,7 @@ void BM_CaptureFrame(benchmark::State& state) {
     Runica5::Drawbox(x, 50);
     x = static_cast<std::int16_t>(x >= 300 ? 0 : x + 7);
     frame.Update(true, true);
-    benchmark::DoNotOptimize(frame.window.data());
+    benchmark::DoNotOptimize(frame.Pixels());
   }
 }
 
@@ -152,7 +137,7 @@ void BM_CursorFrame(benchmark::State& state) {
   for (auto _ : state) {
     frame.Update(true, on);
     on = !on;
-    benchmark::DoNotOptimize(frame.window.data());
+    benchmark::DoNotOptimize(frame.Pixels());
   }
   Platform::Display::SetVideoMode(0x13);
   Vidro2::flip(Vidro2::Vaddr, Vidro2::VGA);

@@ -15,9 +15,6 @@
 namespace SdlHost {
 namespace {
 
-// After input or a new frame the program gets this many polls without a wait, in which it
-// finishes what the input started (a key read in one pass is drawn in the next).
-constexpr int kBusyPolls = 4;
 // The longest wait for input, in an idle poll, a key read or a pause. Input ends a wait at
 // once; the limit only bounds how late a signal to end the program is seen.
 constexpr std::uint32_t kLongestWaitMs = 250;
@@ -117,25 +114,16 @@ void Host::KeyTested() { Poll(); }
 
 void Host::Poll() {
   PresentIfChanged();
-  if (busy_) {
-    busy_ = false;
-    quietPolls_ = 0;
-  } else if (quietPolls_ < kBusyPolls) {
-    ++quietPolls_;
+  switch (polls_.Poll(video_.FrameHeldBack())) {
+    case Platform::Pacing::Wait::kNone: Pump(0); break;
+    case Platform::Pacing::Wait::kForFrame:
+      // Nothing that arrives before the next refresh could be shown sooner than it: sleep
+      // until then and take it all in at once, rather than wake for each event on the way.
+      SDL_Delay(video_.NextWait(kLongestWaitMs));
+      Pump(0);
+      break;
+    case Platform::Pacing::Wait::kForInput: Pump(video_.NextWait(kLongestWaitMs)); break;
   }
-  // A program loop left alone polls without end; once it has stopped changing anything it
-  // is only waiting for the user, and so is the host, until input arrives. A frame held
-  // back for the next refresh means the program has drawn what the input asked for: the
-  // host waits for that refresh (or new input) instead of polling through it.
-  const bool working = quietPolls_ < kBusyPolls && !video_.FrameHeldBack();
-  if (video_.FrameHeldBack()) {
-    // Nothing that arrives before the next refresh could be shown sooner than it: sleep
-    // until then and take it all in at once, rather than wake for each event on the way.
-    SDL_Delay(video_.NextWait(kLongestWaitMs));
-    Pump(0);
-    return;
-  }
-  Pump(working ? 0 : video_.NextWait(kLongestWaitMs));
 }
 
 void Host::KeyboardEmpty() {
@@ -169,7 +157,7 @@ void Host::PointerMoved(int x, int y) { input_.WarpTo(x, y); }
 void Host::PresentIfChanged() {
   // A frame the program drew gets the busy polls that follow it; a turn of the text blink
   // or cursor is no work of the program's, and the wait goes on at once.
-  if (video_.PresentIfChanged() && !video_.ShownOnlyATurn()) busy_ = true;
+  if (video_.PresentIfChanged() && !video_.ShownOnlyATurn()) polls_.Busy();
 }
 
 bool Host::Pump(std::uint32_t waitMs) {
@@ -232,11 +220,11 @@ void Host::CloseRequested() {
   }
   // Whatever the box covered is drawn again, and the program gets its busy polls.
   video_.Invalidate();
-  busy_ = true;
+  polls_.Busy();
 }
 
 void Host::Handle(const SDL_Event& e) {
-  busy_ = true;
+  polls_.Busy();
   switch (e.type) {
     case SDL_QUIT:
       quitRequested_ = true;

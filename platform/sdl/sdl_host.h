@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/core/host.h"
+#include "platform/frontend/pacing.h"
 #include "platform/sdl/display_wait.h"
 #include "platform/sdl/frame_trace.h"
 #include "platform/sdl/input.h"
@@ -67,10 +68,9 @@ class Host final : public Platform::Host {
   DisplayWait displayWait_;
   bool videoUp_ = false;
 
-  // Input or a new frame since the last poll: the program is at work. The polls that
-  // follow take no wait until `quietPolls_` of them in a row have found nothing new.
-  bool busy_ = true;
-  int quietPolls_ = 0;
+  // Input or a new frame since the last poll: the program is at work, and the polls that
+  // follow take no wait until a few of them in a row have found nothing new.
+  Platform::Pacing::Polls polls_;
   // When SDL last took in what the display sent (FrameTrace::NowUs): a poll without a wait
   // asks again only once kPumpEveryUs have passed.
   std::uint64_t lastPumpUs_ = 0;

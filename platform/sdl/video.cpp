@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string_view>
 
 #include "platform/core/display.h"
@@ -16,7 +15,7 @@ namespace SdlHost {
 namespace {
 
 namespace Display = Platform::Display;
-namespace ScreenImage = Platform::ScreenImage;
+namespace FramePipeline = Platform::FramePipeline;
 namespace Scaler = Platform::Scaler;
 
 // The title tells a first-time user where the program's menu is. SDL hands a title to X11
@@ -29,14 +28,6 @@ constexpr int kDefaultHeight = 720;
 // Below this the lettering of the screens would be illegible.
 constexpr int kMinimumWidth = 640;
 constexpr int kMinimumHeight = 480;
-// The refresh assumed where the display reports none (as Xvfb does), and the range a
-// reported one is trusted in.
-constexpr int kDefaultRefreshHz = 60;
-constexpr int kLowestRefreshHz = 24;
-constexpr int kHighestRefreshHz = 360;
-// VGA text blink: characters turn every 16 frames, the cursor every 8 (at 60 Hz).
-constexpr std::uint64_t kBlinkTurnMs = 267;
-constexpr std::uint64_t kCursorTurnMs = 133;
 
 bool Named(const char* value, std::string_view name) { return value != nullptr && name == value; }
 
@@ -65,10 +56,12 @@ bool Video::Open(std::string& error) {
     path_ = Named(driver, "x11") || Named(driver, "wayland") ? Path::kSurface : Path::kRenderer;
   }
   const char* scale = Setting("RUNICA_SCALE");
-  if (*scale != '\0' && !Scaler::ScaleNamed(scale, scale_)) {
+  Scaler::Scale named = Scaler::Scale::kSharp;
+  if (*scale != '\0' && !Scaler::ScaleNamed(scale, named)) {
     std::fprintf(stderr, "runica: RUNICA_SCALE=%s is neither sharp nor integer; sharp is used\n", scale);
-    scale_ = Scaler::Scale::kSharp;
+    named = Scaler::Scale::kSharp;
   }
+  frame_.SetScale(named);
 
   // Left to its default, SDL would emulate the window surface through an OpenGL renderer
   // (and create the window a second time for it).
@@ -98,12 +91,8 @@ bool Video::Open(std::string& error) {
   SDL_SetWindowMinimumSize(window_, kMinimumWidth, kMinimumHeight);
   SDL_DisplayMode mode{};
   const int display = SDL_GetWindowDisplayIndex(window_);
-  int hz = kDefaultRefreshHz;
-  if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate >= kLowestRefreshHz &&
-      mode.refresh_rate <= kHighestRefreshHz) {
-    hz = mode.refresh_rate;
-  }
-  frameUs_ = 1000000 / static_cast<std::uint64_t>(hz);
+  // Xvfb reports no refresh rate: the clock takes its default then.
+  refresh_.SetRate(display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0);
   if (path_ == Path::kSurface && !shm_.Open(window_) && !wayland_.Open(window_) &&
       SDL_GetWindowSurface(window_) == nullptr) {
     // No window surface to be had (Wayland without shared memory, KMS/DRM): the renderer.
@@ -113,7 +102,7 @@ bool Video::Open(std::string& error) {
     Close();
     return false;
   }
-  shown_.Forget();
+  frame_.Invalidate();
   return true;
 }
 
@@ -156,33 +145,19 @@ void Video::WindowSize(int& w, int& h) const {
 Platform::PictureArea::Area Video::Picture() const {
   int w = 0, h = 0;
   WindowSize(w, h);
-  const bool graphics = Display::InGraphicsMode();
-  return Platform::PictureArea::Find(w, h, scale_, graphics ? ScreenImage::kGraphicsWidth : ScreenImage::kTextWidth,
-                     graphics ? ScreenImage::kGraphicsHeight : ScreenImage::kTextHeight);
+  return frame_.Picture(w, h);
 }
 
 void Video::ToggleFullScreen() {
   if (window_ == nullptr) return;
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-  shown_.Forget();
-}
-
-void Video::ToggleScale() {
-  scale_ = scale_ == Scaler::Scale::kSharp ? Scaler::Scale::kInteger : Scaler::Scale::kSharp;
-  shown_.Forget();
+  frame_.Invalidate();
 }
 
 std::uint32_t Video::NextWait(std::uint32_t longest) const {
-  std::uint64_t wait = longest;
-  const std::uint64_t nowUs = FrameTrace::NowUs();
-  if (heldBack_ && nowUs < nextFrameAtUs_) wait = std::min<std::uint64_t>(wait, (nextFrameAtUs_ - nowUs + 999) / 1000);
-  if (!Display::InGraphicsMode()) {
-    const std::uint64_t now = SDL_GetTicks64();
-    if (shown_.Blinking()) wait = std::min(wait, kBlinkTurnMs - now % kBlinkTurnMs + 1);
-    if (shown_.CursorShown()) wait = std::min(wait, kCursorTurnMs - now % kCursorTurnMs + 1);
-  }
-  return static_cast<std::uint32_t>(wait);
+  return static_cast<std::uint32_t>(Platform::Pacing::NextWait(longest, SDL_GetTicks64(), frame_.Turning(), heldBack_,
+                                                               refresh_.UntilDueMs(FrameTrace::NowUs())));
 }
 
 bool Video::PresentIfChanged() {
@@ -190,18 +165,11 @@ bool Video::PresentIfChanged() {
   // However fast input arrives, one frame a display refresh; NextWait wakes the host for
   // the next one, so that the last change is shown at most a refresh late.
   const std::uint64_t nowUs = FrameTrace::NowUs();
-  if (nowUs < nextFrameAtUs_) {
-    heldBack_ = true;
-    return false;
-  }
-  heldBack_ = false;
-  const std::uint64_t now = SDL_GetTicks64();
-  const bool blinkOn = (now / kBlinkTurnMs) % 2 == 0;
-  const bool cursorOn = (now / kCursorTurnMs) % 2 == 0;
-  bool whole = false;
-  if (!shown_.Take(blinkOn, cursorOn, parts_, whole)) return false;
-  nextFrameAtUs_ = nowUs + frameUs_;
-  Present(whole, blinkOn, cursorOn);
+  heldBack_ = !refresh_.Due(nowUs);
+  if (heldBack_) return false;
+  if (!frame_.Take(Platform::Blink::At(SDL_GetTicks64()))) return false;
+  refresh_.Shown(nowUs);
+  Present();
   return true;
 }
 
@@ -213,12 +181,12 @@ bool Video::OutputSize(int& w, int& h) {
     shmPixels_ = shm_.Pixels(w, h, fresh);
     if (shmPixels_ != nullptr) {
       // A new image (the window was resized) holds nothing yet.
-      if (fresh) frameW_ = 0;
+      if (fresh) frame_.OutputEmptied();
       return true;
     }
     // No shared image of this size: SDL's window surface from now on.
     shm_.Close();
-    frameW_ = 0;
+    frame_.OutputEmptied();
   }
   if (path_ == Path::kSurface && wayland_.Usable()) {
     SDL_GetWindowSize(window_, &w, &h);
@@ -228,7 +196,7 @@ bool Video::OutputSize(int& w, int& h) {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (surface == nullptr) return false;
     // A new surface (the window was resized, or SDL made it again) holds nothing yet.
-    if (surface != surface_) frameW_ = 0;
+    if (surface != surface_) frame_.OutputEmptied();
     surface_ = surface;
     w = surface->w;
     h = surface->h;
@@ -238,35 +206,16 @@ bool Video::OutputSize(int& w, int& h) {
   return w > 0 && h > 0;
 }
 
-void Video::Present(bool whole, bool blinkOn, bool cursorOn) {
+void Video::Present() {
   const std::uint64_t start = FrameTrace::NowUs();
   int w = 0, h = 0;
   if (!OutputSize(w, h)) {
-    shown_.Forget();  // nothing was drawn: the next frame is drawn whole
+    frame_.Invalidate();  // nothing was drawn: the next frame is drawn whole
     return;
   }
-  const int screenW = Display::InGraphicsMode() ? ScreenImage::kGraphicsWidth : ScreenImage::kTextWidth;
-  const int screenH = Display::InGraphicsMode() ? ScreenImage::kGraphicsHeight : ScreenImage::kTextHeight;
-  if (w != frameW_ || h != frameH_ || !scaler_.Matches(scale_, screenW, screenH, w, h) ||
-      image_.width != screenW || image_.height != screenH) {
-    whole = true;
-  }
+  frame_.Draw(w, h);
   drawn_.clear();
-  if (whole) {
-    if (!scaler_.Matches(scale_, screenW, screenH, w, h)) scaler_.Set(scale_, screenW, screenH, w, h);
-    frameW_ = w;
-    frameH_ = h;
-    frame_.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0xFF000000u);
-    ScreenImage::Render(image_, blinkOn, cursorOn);
-    scaler_.Draw(image_.pixels, {0, 0, screenW, screenH}, frame_, w);
-    drawn_.push_back({0, 0, w, h});
-  } else {
-    for (const Scaler::Rect& part : parts_) {
-      ScreenImage::RenderPart(image_, part.x, part.y, part.w, part.h, blinkOn, cursorOn);
-      const Scaler::Rect r = scaler_.Draw(image_.pixels, part, frame_, w);
-      if (r.w > 0 && r.h > 0) drawn_.push_back({r.x, r.y, r.w, r.h});
-    }
-  }
+  for (const Scaler::Rect& r : frame_.Damage()) drawn_.push_back({r.x, r.y, r.w, r.h});
   Show();
   if (trace_.On()) {
     const bool lit = !Display::InGraphicsMode() ||
@@ -278,25 +227,19 @@ void Video::Present(bool whole, bool blinkOn, bool cursorOn) {
 
 void Video::Show() {
   if (drawn_.empty()) return;
-  const int pitch = frameW_ * 4;
+  const std::uint32_t* pixels = frame_.Pixels().data();
+  const int frameW = frame_.Width(), frameH = frame_.Height();
+  const int pitch = frameW * 4;
   if (path_ == Path::kSurface && shm_.Usable()) {
-    const auto shmPitch = static_cast<std::size_t>(shm_.Pitch());
-    for (const SDL_Rect& r : drawn_) {
-      for (int y = r.y; y < r.y + r.h; ++y) {
-        std::memcpy(shmPixels_ + static_cast<std::size_t>(y) * shmPitch + static_cast<std::size_t>(r.x),
-                    frame_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(frameW_) +
-                        static_cast<std::size_t>(r.x),
-                    static_cast<std::size_t>(r.w) * 4);
-      }
-    }
+    // The image was made at the frame's size (OutputSize).
+    FramePipeline::CopyRects(frame_.Pixels(), frameW, frameH,
+                             {shmPixels_, static_cast<std::size_t>(shm_.Pitch()) * 4, 0, 0, frameW, frameH}, frame_.Damage());
     shm_.Show(drawn_.data(), static_cast<int>(drawn_.size()));
     return;
   }
   if (path_ == Path::kSurface && wayland_.Usable()) {
     // Not shown (no buffer to be had): the next frame is drawn whole.
-    if (!wayland_.Show(frame_.data(), frameW_, frameH_, drawn_.data(), static_cast<int>(drawn_.size()))) {
-      shown_.Forget();
-    }
+    if (!wayland_.Show(frame_.Pixels(), frameW, frameH, frame_.Damage())) frame_.Invalidate();
     return;
   }
   if (path_ == Path::kSurface) {
@@ -306,18 +249,16 @@ void Video::Show() {
     // and more; anything else is converted.
     const bool same = f->BytesPerPixel == 4 && f->Rmask == 0xFF0000u && f->Gmask == 0xFF00u && f->Bmask == 0xFFu;
     if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return;
-    for (const SDL_Rect& r : drawn_) {
-      const std::uint32_t* from = frame_.data() + static_cast<std::size_t>(r.y) * static_cast<std::size_t>(frameW_) +
-                                  static_cast<std::size_t>(r.x);
-      auto* to = static_cast<std::uint8_t*>(s->pixels) + static_cast<std::size_t>(r.y) * static_cast<std::size_t>(s->pitch) +
-                 static_cast<std::size_t>(r.x) * f->BytesPerPixel;
-      if (same) {
-        for (int y = 0; y < r.h; ++y) {
-          std::memcpy(to + static_cast<std::size_t>(y) * static_cast<std::size_t>(s->pitch),
-                      from + static_cast<std::size_t>(y) * static_cast<std::size_t>(frameW_),
-                      static_cast<std::size_t>(r.w) * 4);
-        }
-      } else {
+    if (same) {
+      FramePipeline::CopyRects(frame_.Pixels(), frameW, frameH,
+                               {s->pixels, static_cast<std::size_t>(s->pitch), 0, 0, s->w, s->h}, frame_.Damage());
+    } else {
+      for (const SDL_Rect& r : drawn_) {
+        const std::uint32_t* from = pixels + static_cast<std::size_t>(r.y) * static_cast<std::size_t>(frameW) +
+                                    static_cast<std::size_t>(r.x);
+        auto* to = static_cast<std::uint8_t*>(s->pixels) +
+                   static_cast<std::size_t>(r.y) * static_cast<std::size_t>(s->pitch) +
+                   static_cast<std::size_t>(r.x) * f->BytesPerPixel;
         SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_ARGB8888, from, pitch, f->format, to, s->pitch);
       }
     }
@@ -325,19 +266,19 @@ void Video::Show() {
     SDL_UpdateWindowSurfaceRects(window_, drawn_.data(), static_cast<int>(drawn_.size()));
     return;
   }
-  if (texture_ == nullptr || textureW_ != frameW_ || textureH_ != frameH_) {
+  if (texture_ == nullptr || textureW_ != frameW || textureH_ != frameH) {
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, frameW_, frameH_);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, frameW, frameH);
     if (texture_ == nullptr) return;
     // A straight copy: the frame's alpha is opaque, and blending would only cost time.
     SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
-    textureW_ = frameW_;
-    textureH_ = frameH_;
-    drawn_.assign(1, SDL_Rect{0, 0, frameW_, frameH_});
+    textureW_ = frameW;
+    textureH_ = frameH;
+    drawn_.assign(1, SDL_Rect{0, 0, frameW, frameH});
   }
   for (const SDL_Rect& r : drawn_) {
     SDL_UpdateTexture(texture_, &r,
-                      frame_.data() + static_cast<std::size_t>(r.y) * static_cast<std::size_t>(frameW_) +
+                      pixels + static_cast<std::size_t>(r.y) * static_cast<std::size_t>(frameW) +
                           static_cast<std::size_t>(r.x),
                       pitch);
   }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// platform/sdl/video.h — the window and what it shows: the display memory or the text
-// screen scaled by our own tables into a frame of the window's size, of which only what
-// changed is drawn and handed to the window, at most once a display refresh.
+// platform/sdl/video.h — the window and what it shows: the frame of the window's size
+// (platform/frontend's frame pipeline), of which only what changed is handed to the window,
+// at most once a display refresh.
 #pragma once
 #include <SDL.h>
 
@@ -9,10 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/frontend/frame_pipeline.h"
+#include "platform/frontend/pacing.h"
 #include "platform/screen/picture_area.h"
-#include "platform/screen/scaler.h"
-#include "platform/screen/screen_changes.h"
-#include "platform/screen/screen_image.h"
 #include "platform/sdl/frame_trace.h"
 #include "platform/sdl/shm_present.h"
 #include "platform/sdl/wayland_present.h"
@@ -37,10 +36,10 @@ class Video {
 
   // The next frame shown is drawn whole (the window was exposed or resized, or the mode
   // was set).
-  void Invalidate() { shown_.Forget(); }
+  void Invalidate() { frame_.Invalidate(); }
   void ToggleFullScreen();
   // Sharp scaling to integer and back.
-  void ToggleScale();
+  void ToggleScale() { frame_.ToggleScale(); }
   // Shows what of the screen differs from what was last shown, unless a frame was shown
   // less than a display refresh ago; true when it showed a frame.
   bool PresentIfChanged();
@@ -50,7 +49,7 @@ class Video {
   // A change waits for the next refresh: the program has drawn what its input asked for.
   bool FrameHeldBack() const { return heldBack_; }
   // Whether the frame shown last was only a turn of the text blink or cursor.
-  bool ShownOnlyATurn() const { return shown_.OnlyATurn(); }
+  bool ShownOnlyATurn() const { return frame_.OnlyATurn(); }
 
  private:
   // Where frames go: the window's own surface (shared memory on X11 and on Wayland, no GPU
@@ -59,14 +58,13 @@ class Video {
   enum class Path { kSurface, kRenderer };
 
   bool OpenRenderer(std::string& error);
-  // Draws the changed parts (or, when `whole`, everything) into the frame and shows them.
-  void Present(bool whole, bool blinkOn, bool cursorOn);
+  // Draws what changed into the frame and shows it.
+  void Present();
   bool OutputSize(int& w, int& h);
   void Show();
 
   FrameTrace& trace_;
   Path path_ = Path::kSurface;
-  Platform::Scaler::Scale scale_ = Platform::Scaler::Scale::kSharp;
   SDL_Window* window_ = nullptr;
   SDL_Surface* surface_ = nullptr;  // the window's, as last drawn into
   // On X11 the surface path hands frames over through a shared image of our own, which
@@ -81,16 +79,10 @@ class Video {
   SDL_Texture* texture_ = nullptr;
   int textureW_ = 0, textureH_ = 0;
 
-  Platform::ScreenImage::Image image_;
-  Platform::ScreenChanges::Shown shown_;
-  Platform::Scaler::Scaler scaler_;
-  std::vector<Platform::Scaler::Rect> parts_;
   // The window's pixels as they should look, and the rectangles of it drawn since shown.
-  std::vector<std::uint32_t> frame_;
-  int frameW_ = 0, frameH_ = 0;
+  Platform::FramePipeline::Frame frame_;
   std::vector<SDL_Rect> drawn_;
-  std::uint64_t frameUs_ = 1000000 / 60;
-  std::uint64_t nextFrameAtUs_ = 0;
+  Platform::Pacing::RefreshClock refresh_;
   // The program looked for a frame before the next one was due: wake for it when it is.
   bool heldBack_ = false;
 };

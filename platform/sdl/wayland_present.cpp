@@ -18,27 +18,25 @@
 #include <climits>
 #include <cstring>
 
+#include "platform/frontend/frame_pipeline.h"
+
 namespace SdlHost {
 namespace {
+
+namespace FramePipeline = Platform::FramePipeline;
+using Platform::Scaler::Rect;
 
 // More stale rectangles than this, and a buffer is brought up to date whole.
 constexpr std::size_t kMostStaleRects = 32;
 
 wl_proxy* Proxy(void* object) { return static_cast<wl_proxy*>(object); }
 
-void CopyRect(std::uint32_t* to, const std::uint32_t* from, int w, const SDL_Rect& r) {
-  for (int y = r.y; y < r.y + r.h; ++y) {
-    const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(r.x);
-    std::memcpy(to + at, from + at, static_cast<std::size_t>(r.w) * 4);
-  }
-}
-
 // The part of r inside a w×h frame (empty when none is).
-SDL_Rect Clipped(const SDL_Rect& r, int w, int h) {
-  const SDL_Rect all{0, 0, w, h};
+Rect Clipped(const Rect& r, int w, int h) {
+  const SDL_Rect all{0, 0, w, h}, in{r.x, r.y, r.w, r.h};
   SDL_Rect inside{0, 0, 0, 0};
-  if (SDL_IntersectRect(&r, &all, &inside) != SDL_TRUE) return SDL_Rect{0, 0, 0, 0};
-  return inside;
+  if (SDL_IntersectRect(&in, &all, &inside) != SDL_TRUE) return Rect{};
+  return {inside.x, inside.y, inside.w, inside.h};
 }
 
 }  // namespace
@@ -211,8 +209,11 @@ WaylandPresent::Buffer* WaylandPresent::FreeBuffer() {
   return nullptr;
 }
 
-bool WaylandPresent::Show(const std::uint32_t* frame, int w, int h, const SDL_Rect* rects, int count) {
-  if (content_ == nullptr || frame == nullptr || count <= 0) return false;
+bool WaylandPresent::Show(std::span<const std::uint32_t> frame, int w, int h, std::span<const Rect> rects) {
+  if (content_ == nullptr || rects.empty() || w <= 0 || h <= 0 ||
+      frame.size() / static_cast<std::size_t>(w) < static_cast<std::size_t>(h)) {
+    return false;
+  }
   const bool resized = w != w_ || h != h_;
   if (resized && !Resize(w, h)) return false;
   Buffer* b = FreeBuffer();
@@ -221,15 +222,17 @@ bool WaylandPresent::Show(const std::uint32_t* frame, int w, int h, const SDL_Re
     return false;
   }
   parts_.clear();
-  for (int i = 0; i < count; ++i) parts_.push_back(Clipped(rects[i], w, h));
+  for (const Rect& r : rects) parts_.push_back(Clipped(r, w, h));
+  const FramePipeline::Target target{b->pixels, static_cast<std::size_t>(w) * 4, 0, 0, w, h};
   if (b->wholeStale) {
-    std::memcpy(b->pixels, frame, FrameBytes());
+    const Rect all{0, 0, w, h};
+    FramePipeline::CopyRects(frame, w, h, target, {&all, 1});
   } else {
-    for (const SDL_Rect& r : b->stale) CopyRect(b->pixels, frame, w, r);
-    for (const SDL_Rect& r : parts_) CopyRect(b->pixels, frame, w, r);
+    FramePipeline::CopyRects(frame, w, h, target, b->stale);
+    FramePipeline::CopyRects(frame, w, h, target, parts_);
   }
   wl_surface_attach(content_, b->buffer, 0, 0);
-  for (const SDL_Rect& r : parts_) {
+  for (const Rect& r : parts_) {
     if (damageBuffer_) {
       wl_surface_damage_buffer(content_, r.x, r.y, r.w, r.h);
     } else {

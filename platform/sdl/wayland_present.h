@@ -10,7 +10,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
+
+#include "platform/screen/scaler.h"
 
 struct wl_buffer;
 struct wl_compositor;
@@ -39,8 +42,8 @@ class WaylandPresent {
   // Shows the rectangles of `frame` (w×h pixels of 0xAARRGGBB, rows of w): copied into a
   // buffer the compositor has let go of, together with whatever changed since that buffer
   // was last shown, and committed with only the rectangles damaged. False when no buffer
-  // could be had; nothing was shown then.
-  bool Show(const std::uint32_t* frame, int w, int h, const SDL_Rect* rects, int count);
+  // could be had, or the frame holds fewer pixels than its size says; nothing was shown then.
+  bool Show(std::span<const std::uint32_t> frame, int w, int h, std::span<const Platform::Scaler::Rect> rects);
 
   // The buffers a frame may take turns with: one on screen, one being released, one to draw.
   static constexpr int kMostBuffers = 3;
@@ -53,7 +56,7 @@ class WaylandPresent {
     bool busy = false;
     // What the frames shown since this buffer's last turn changed, which it does not hold.
     bool wholeStale = true;
-    std::vector<SDL_Rect> stale;
+    std::vector<Platform::Scaler::Rect> stale;
   };
 
   static void Released(void* data, wl_buffer* buffer);
@@ -92,7 +95,7 @@ class WaylandPresent {
   std::array<Buffer, kMostBuffers> buffers_{};
   int w_ = 0, h_ = 0;
   // The rectangles of the frame being shown, kept inside it.
-  std::vector<SDL_Rect> parts_;
+  std::vector<Platform::Scaler::Rect> parts_;
 };
 
 }  // namespace SdlHost

@@ -8,29 +8,22 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
-#include "platform/core/display.h"
+#include "platform/frontend/pacing.h"
 #include "platform/web/page_calls.h"
 
 namespace WebHost {
 namespace {
 
-namespace Display = Platform::Display;
-namespace ScreenImage = Platform::ScreenImage;
-namespace Scaler = Platform::Scaler;
-
-// VGA text blink: characters turn every 16 frames, the cursor every 8 (at 60 Hz).
-constexpr double kBlinkTurnMs = 267;
-constexpr double kCursorTurnMs = 133;
-
-int ScreenWidth() { return Display::InGraphicsMode() ? ScreenImage::kGraphicsWidth : ScreenImage::kTextWidth; }
-int ScreenHeight() { return Display::InGraphicsMode() ? ScreenImage::kGraphicsHeight : ScreenImage::kTextHeight; }
+// The page's clock, in whole milliseconds since the page was loaded.
+std::uint64_t NowMs() { return static_cast<std::uint64_t>(std::max(emscripten_get_now(), 0.0)); }
 
 }  // namespace
 
 void Canvas::Open() {
   Fit();
-  shown_.Forget();
+  frame_.Invalidate();
 }
 
 bool Canvas::Fit() {
@@ -46,26 +39,8 @@ bool Canvas::Fit() {
   return true;
 }
 
-Platform::PictureArea::Area Canvas::Picture() const {
-  return Platform::PictureArea::Find(width_, height_, scale_, ScreenWidth(), ScreenHeight());
-}
-
-void Canvas::ToggleScale() {
-  scale_ = scale_ == Scaler::Scale::kSharp ? Scaler::Scale::kInteger : Scaler::Scale::kSharp;
-  shown_.Forget();
-}
-
-int Canvas::NextWait() const {
-  if (Display::InGraphicsMode()) return -1;
-  const double now = emscripten_get_now();
-  double wait = -1;
-  auto until = [&](double period) {
-    const double next = period - std::fmod(now, period) + 1;
-    wait = wait < 0 ? next : std::min(wait, next);
-  };
-  if (shown_.Blinking()) until(kBlinkTurnMs);
-  if (shown_.CursorShown()) until(kCursorTurnMs);
-  return wait < 0 ? -1 : static_cast<int>(wait);
+std::uint64_t Canvas::NextWait(std::uint64_t longest) const {
+  return Platform::Pacing::NextWait(longest, NowMs(), frame_.Turning(), heldBack_, Platform::Pacing::kNoLimit);
 }
 
 int Canvas::OnAnimationFrame(double, void* self) {
@@ -81,51 +56,27 @@ bool Canvas::PresentIfChanged() {
     return false;
   }
   heldBack_ = false;
-  const double now = emscripten_get_now();
-  const bool blinkOn = std::fmod(now / kBlinkTurnMs, 2.0) < 1.0;
-  const bool cursorOn = std::fmod(now / kCursorTurnMs, 2.0) < 1.0;
-  bool whole = false;
-  if (!shown_.Take(blinkOn, cursorOn, parts_, whole)) return false;
-  Present(whole, blinkOn, cursorOn);
+  if (!frame_.Take(Platform::Blink::At(NowMs()))) return false;
+  Present();
   frameDrawn_ = true;
   emscripten_request_animation_frame(&Canvas::OnAnimationFrame, this);
   return true;
 }
 
-void Canvas::Present(bool whole, bool blinkOn, bool cursorOn) {
-  const int w = width_, h = height_;
-  const int screenW = ScreenWidth(), screenH = ScreenHeight();
-  if (frame_.size() != static_cast<std::size_t>(w) * static_cast<std::size_t>(h) ||
-      !scaler_.Matches(scale_, screenW, screenH, w, h) || image_.width != screenW || image_.height != screenH) {
-    whole = true;
-  }
-  std::vector<Scaler::Rect> drawn;
-  if (whole) {
-    if (!scaler_.Matches(scale_, screenW, screenH, w, h)) scaler_.Set(scale_, screenW, screenH, w, h);
-    frame_.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0xFF000000u);
-    ScreenImage::Render(image_, blinkOn, cursorOn);
-    scaler_.Draw(image_.pixels, {0, 0, screenW, screenH}, frame_, w);
-    drawn.push_back({0, 0, w, h});
-  } else {
-    for (const Scaler::Rect& part : parts_) {
-      ScreenImage::RenderPart(image_, part.x, part.y, part.w, part.h, blinkOn, cursorOn);
-      const Scaler::Rect r = scaler_.Draw(image_.pixels, part, frame_, w);
-      if (r.w > 0 && r.h > 0) drawn.push_back(r);
-    }
-  }
-  for (const Scaler::Rect& r : drawn) {
-    // The canvas takes bytes in the order R, G, B, A.
+void Canvas::Present() {
+  frame_.Draw(width_, height_);
+  for (const Platform::Scaler::Rect& r : frame_.Damage()) {
     rgba_.resize(static_cast<std::size_t>(r.w) * static_cast<std::size_t>(r.h) * 4);
-    std::uint8_t* out = rgba_.data();
-    for (int y = r.y; y < r.y + r.h; ++y) {
-      const std::uint32_t* row = frame_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
-      for (int x = r.x; x < r.x + r.w; ++x) {
-        const std::uint32_t p = row[x];
-        *out++ = static_cast<std::uint8_t>(p >> 16);
-        *out++ = static_cast<std::uint8_t>(p >> 8);
-        *out++ = static_cast<std::uint8_t>(p);
-        *out++ = 0xFF;
-      }
+    Platform::FramePipeline::CopyRects(frame_.Pixels(), frame_.Width(), frame_.Height(),
+                                       {rgba_.data(), static_cast<std::size_t>(r.w) * 4, r.x, r.y, r.w, r.h}, {&r, 1});
+    // The canvas takes bytes in the order R, G, B, A.
+    for (std::size_t i = 0; i < rgba_.size(); i += 4) {
+      std::uint32_t p = 0;
+      std::memcpy(&p, rgba_.data() + i, 4);
+      rgba_[i] = static_cast<std::uint8_t>(p >> 16);
+      rgba_[i + 1] = static_cast<std::uint8_t>(p >> 8);
+      rgba_[i + 2] = static_cast<std::uint8_t>(p);
+      rgba_[i + 3] = 0xFF;
     }
     PageCalls::PutPixels(rgba_.data(), r.x, r.y, r.w, r.h);
   }

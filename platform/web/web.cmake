@@ -12,7 +12,7 @@ runica_data_files(RUNNER ${RUNICA_NODE}
 # The host of the page.
 runica_layer(runica_web_host SOURCES platform/web/web_host.cpp platform/web/canvas.cpp
   platform/web/page_input.cpp platform/web/page_calls.cpp
-  LINKS runica_screen runica_core)
+  LINKS runica_frontend runica_screen runica_core)
 
 # runica_page(TARGET FOLDER [LINK OPTIONS...]): the page in FOLDER.
 set(RUNICA_PAGE_FILES runica.html page.js page.css decode_worker.js)

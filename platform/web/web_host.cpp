@@ -6,6 +6,7 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 
 #include "platform/core/keyboard.h"
@@ -16,9 +17,7 @@
 namespace WebHost {
 namespace {
 
-// After input or a new frame the program gets this many polls without a wait, in which it
-// finishes what the input started (a key read in one pass is drawn in the next).
-constexpr int kBusyPolls = 4;
+using Platform::Pacing::kNoLimit;
 
 }  // namespace
 
@@ -47,15 +46,10 @@ void Host::KeyTested() { Poll(); }
 
 void Host::Poll() {
   PresentIfChanged();
-  if (input_.TakeArrived()) {
-    quietPolls_ = 0;
-  } else if (quietPolls_ < kBusyPolls) {
-    ++quietPolls_;
-  }
-  // A loop left alone polls without end; once it has stopped changing anything it only
-  // waits for the user, and so does the page. A frame held back for the next animation
-  // frame means the program has drawn what the input asked for: the page waits for it.
-  if (quietPolls_ >= kBusyPolls || canvas_.FrameHeldBack()) Wait(canvas_.NextWait());
+  if (input_.TakeArrived()) polls_.Busy();
+  // Whether for the user or for the animation frame a held-back frame waits for, the page
+  // gives the browser its turn.
+  if (polls_.Poll(canvas_.FrameHeldBack()) != Platform::Pacing::Wait::kNone) Wait(canvas_.NextWait(kNoLimit));
 }
 
 void Host::KeyboardEmpty() {
@@ -63,7 +57,7 @@ void Host::KeyboardEmpty() {
   for (;;) {
     PresentIfChanged();
     if (Platform::Keyboard::Buffered() > 0 || input_.BreakPressed()) return;
-    Wait(canvas_.NextWait());
+    Wait(canvas_.NextWait(kNoLimit));
   }
 }
 
@@ -73,9 +67,7 @@ void Host::Delay(std::uint32_t ms) {
     PresentIfChanged();
     const double now = emscripten_get_now();
     if (now >= deadline) return;
-    const int left = static_cast<int>(deadline - now + 0.999);
-    const int next = canvas_.NextWait();
-    Wait(next < 0 ? left : std::min(left, next));
+    Wait(canvas_.NextWait(static_cast<std::uint64_t>(deadline - now + 0.999)));
   }
 }
 
@@ -88,13 +80,15 @@ void Host::ModeSet(std::uint8_t) { canvas_.Invalidate(); }
 void Host::PointerMoved(int, int) {}
 
 void Host::PresentIfChanged() {
-  if (canvas_.PresentIfChanged()) quietPolls_ = 0;
+  // A frame the program drew gets the busy polls that follow it; a turn of the text blink
+  // or cursor is no work of the program's.
+  if (canvas_.PresentIfChanged() && !canvas_.ShownOnlyATurn()) polls_.Busy();
 }
 
-void Host::Wait(int ms) {
+void Host::Wait(std::uint64_t ms) {
   if (ms == 0) return;
   // Whatever woke the wait is taken on the next poll.
-  PageCalls::WaitForInput(ms);
+  PageCalls::WaitForInput(ms == kNoLimit ? -1 : static_cast<int>(std::min<std::uint64_t>(ms, INT_MAX)));
   if (endRun_) {
     endRun_ = false;
     endedRun_ = true;

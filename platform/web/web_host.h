@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "platform/core/host.h"
+#include "platform/frontend/pacing.h"
 #include "platform/web/canvas.h"
 #include "platform/web/page_input.h"
 
@@ -40,13 +41,14 @@ class Host final : public Platform::Host {
   // stopped changing anything, waits for input.
   void Poll();
   void PresentIfChanged();
-  // Gives the browser its turn for up to `ms` milliseconds (negative: until woken), or
-  // less when input arrives or the animation frame comes that a held-back frame waits for.
-  void Wait(int ms);
+  // Gives the browser its turn for up to `ms` milliseconds (Platform::Pacing::kNoLimit: until
+  // woken), or less when input arrives or the animation frame comes that a held-back frame
+  // waits for.
+  void Wait(std::uint64_t ms);
 
   Canvas canvas_;
   PageInput input_{canvas_};
-  int quietPolls_ = 0;
+  Platform::Pacing::Polls polls_;
   bool endRun_ = false;
   bool endedRun_ = false;
 };
