@@ -26,7 +26,7 @@ std::string WritePicture(const std::string& path, Platform::Fit fit, bool dither
   }
 }
 
-std::string Prepare(const Frontend::StartOptions& options, Start& start, Notes& notes) {
+std::string Prepare(const Platform::Start::Options& options, Start& start, Notes& notes) {
   std::string error;
   if (!options.fontPath.empty()) {
     if (!Runica5::ResumeFont(options.fontPath, options.fontSize, start.resumed, error)) return error;

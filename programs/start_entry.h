@@ -28,7 +28,7 @@ struct Notes {
 // Readies the start `options` ask for, in the current folder: takes up the font, then
 // converts PICTURE into NAME.CEL and NAME.COL there. Returns the refusal that ends the
 // start, "" when it goes ahead.
-std::string Prepare(const Frontend::StartOptions& options, Start& start, Notes& notes);
+std::string Prepare(const Platform::Start::Options& options, Start& start, Notes& notes);
 
 // Converts the picture at `path` into NAME.CEL and NAME.COL in `folder` and makes them what
 // `start` shows. Returns the refusal, "" when written; `how` then says what the conversion did.

@@ -11,9 +11,9 @@
 
 namespace {
 
-using Frontend::CommandLine;
-using Frontend::OwnOption;
-using Frontend::ReadCommandLine;
+using Platform::Start::CommandLine;
+using Platform::Start::OwnOption;
+using Platform::Start::ReadCommandLine;
 using Platform::Fit;
 
 // runica-script's own options and its one operand, SCRIPT.

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace Frontend {
+namespace Platform::Start {
 namespace {
 
 const OwnOption* Find(std::span<const OwnOption> own, const std::string& name) {
@@ -14,7 +14,7 @@ const OwnOption* Find(std::span<const OwnOption> own, const std::string& name) {
 }
 
 // What the options say together, once each has been read: empty when they agree.
-std::string Disagreement(const StartOptions& s) {
+std::string Disagreement(const Options& s) {
   if (s.picture.empty() && (s.fitGiven || s.dither)) return "--fit and --dither go with a PICTURE";
   if (!s.fontSize.empty() && s.fontPath.empty()) return "--size goes with --font";
   if (s.last && !s.fontPath.empty()) return "--last and --font cannot both be given";
@@ -26,7 +26,7 @@ std::string Disagreement(const StartOptions& s) {
 CommandLine ReadCommandLine(const std::vector<std::string>& args, std::span<const OwnOption> own,
                             std::size_t operands) {
   CommandLine line;
-  StartOptions& s = line.start;
+  Options& s = line.start;
   std::string fit;
   bool options = true;
   for (std::size_t i = 0; i < args.size() && line.refusal.empty(); ++i) {
@@ -75,4 +75,4 @@ CommandLine ReadCommandLine(const std::vector<std::string>& args, std::span<cons
   return line;
 }
 
-}  // namespace Frontend
+}  // namespace Platform::Start

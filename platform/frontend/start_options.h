@@ -11,9 +11,9 @@
 
 #include "platform/core/fit_names.h"
 
-namespace Frontend {
+namespace Platform::Start {
 
-struct StartOptions {
+struct Options {
   std::string picture;                       // PICTURE, empty for none
   Platform::Fit fit = Platform::Fit::Pad;    // --fit
   bool fitGiven = false;
@@ -30,7 +30,7 @@ struct OwnOption {
 };
 
 struct CommandLine {
-  StartOptions start;
+  Options start;
   std::vector<std::string> operands;                       // the program's own, before PICTURE
   std::vector<std::pair<std::string, std::string>> own;    // its own options, in order, with values
   bool help = false;                                       // --help: nothing else was read after it
@@ -44,4 +44,4 @@ struct CommandLine {
 CommandLine ReadCommandLine(const std::vector<std::string>& args, std::span<const OwnOption> own,
                             std::size_t operands = 0);
 
-}  // namespace Frontend
+}  // namespace Platform::Start

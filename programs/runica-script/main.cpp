@@ -39,7 +39,7 @@ int Usage(const std::string& why) {
 }
 
 // The options of runica-script's own, beside the start options every host's program takes.
-constexpr Frontend::OwnOption kOwn[] = {
+constexpr Platform::Start::OwnOption kOwn[] = {
     {"--shots", true}, {"--log", true}, {"--no-mouse", false}, {"--mono", false}, {"--heap", true}};
 
 }  // namespace
@@ -47,8 +47,8 @@ constexpr Frontend::OwnOption kOwn[] = {
 int main(int argc, char** argv) {
   // From the start: a signal that comes before the run ends it at its first poll.
   Platform::StopSignals::Install();
-  const Frontend::CommandLine line =
-      Frontend::ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc), kOwn, 1);
+  const Platform::Start::CommandLine line =
+      Platform::Start::ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc), kOwn, 1);
   if (line.help) {
     std::cout << kUsage;
     return 0;

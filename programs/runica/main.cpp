@@ -142,8 +142,8 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc && std::string(argv[i]) != "--"; ++i) {
     if (std::string(argv[i]) == "--show-errors") showErrors = true;
   }
-  static constexpr Frontend::OwnOption kOwn[] = {{"--show-errors", false}};
-  const Frontend::CommandLine line = Frontend::ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc), kOwn);
+  static constexpr Platform::Start::OwnOption kOwn[] = {{"--show-errors", false}};
+  const Platform::Start::CommandLine line = Platform::Start::ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc), kOwn);
   if (line.help) {
     std::fputs(kUsage, stdout);
     return 0;
