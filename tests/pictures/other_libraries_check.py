@@ -11,10 +11,10 @@
 # The kinds no installed library writes are made here from a library's file by the
 # format's own rules, and another library must read the result as the picture it was made
 # from: top-down BMPs (a bottom-up one's rows reversed and its height negated), BMPs of 2
-# bits a pixel and RLE4 ones (a 4-bit one's indices packed again), 16-bit BMPs of a 40-byte
-# header with and without their bit masks (from one of a 124-byte header), PCX files of 1,
-# 2 and 4 bits in one to four planes (an 8-bit one's indices in planes) and raw ones (a
-# run-length one's lines unpacked).
+# bits a pixel and RLE4 ones (a 4-bit one's indices packed again), BMPs of bit masks with
+# a header of 40 or 108 bytes and 16-bit ones without masks (from one of a 124-byte
+# header), PCX files of 1, 2 and 4 bits in one to four planes (an 8-bit one's indices in
+# planes) and raw ones (a run-length one's lines unpacked).
 import ctypes
 import struct
 import subprocess
@@ -209,6 +209,16 @@ def bmp_masks_after_header(b):
     at, header, _, _, bits, compression = bmp_fields(b)
     assert header == 124 and compression == 3
     return bmp_from(b, bits, 3, b[54:66], b[at:], 0)
+
+
+def bmp_header_108(b):
+    """A BMP of a 124-byte header as one of 108 bytes, which lacks the last four fields."""
+    at, header, _, _, _, _ = bmp_fields(b)
+    assert header == 124 and struct.unpack_from("<I", b, 14 + 112)[0] == 0, "no colour profile"
+    b = bytearray(b[:14 + 108] + b[14 + 124:])
+    struct.pack_into("<II", b, 10, at - 16, 108)
+    struct.pack_into("<I", b, 2, len(b))
+    return bytes(b)
 
 
 def bmp_no_masks(b):
@@ -440,6 +450,11 @@ CASES = [
      "header40 bottom-up bits32 compression0", read_pillow, 0),
     ("bmp-32-masks-v5.bmp", "rgb", magick("-type", "TrueColorAlpha", "BMP:"),
      "header124 bottom-up bits32 compression3", read_pillow, 0),
+    ("bmp-32-masks-v4.bmp", "rgb", remade(magick("-type", "TrueColorAlpha", "BMP:"), bmp_header_108),
+     "header108 bottom-up bits32 compression3", read_pillow, 0),
+    ("bmp-32-masks-after-header.bmp", "rgb",
+     remade(magick("-type", "TrueColorAlpha", "BMP:"), bmp_masks_after_header),
+     "header40 bottom-up bits32 compression3", read_pillow, 0),
     # TGA: colour-mapped, true colour of 16, 24 and 32 bits and grey, raw and run-length,
     # rows from the bottom or the top, columns from the left or the right. ImageMagick 6
     # writes colour-mapped and 16-bit TGAs in other colours than it is given (and reads
@@ -538,6 +553,8 @@ CASES = [
      read_pillow, None),
     ("jpeg-magick-progressive.jpg", "rgb", magick("-interlace", "JPEG", "JPEG:"), "progressive components3",
      read_pillow, None),
+    ("jpeg-magick-cmyk.jpg", "rgb", magick("-colorspace", "CMYK", "JPEG:"), "baseline components4", read_pillow,
+     None),
 ]
 
 # Every BMP of rows as they are, also with its rows from the top.
