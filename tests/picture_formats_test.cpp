@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The picture formats runica-convert reads are one table (convert/pictures/picture_formats.h):
 // every other place that names them, the manual, the man pages, --help, the desktop
-// entry's MIME types and the web page's file choosers, says what the table holds.
+// entry's MIME types, the AppStream metainfo's media types and the web page's file
+// choosers, says what the table holds.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -91,7 +92,7 @@ TEST(PictureFormats, EveryListOfThemInTheManualsAndHelpIsTheTables) {
   }
 }
 
-TEST(PictureFormats, DesktopEntryAndWebPageTakeWhatTheTableReads) {
+TEST(PictureFormats, DesktopEntryMetainfoAndWebPageTakeWhatTheTableReads) {
   std::set<std::string> types, accepted{".cel"};  // the page takes a CEL as it is, as runica does
   for (const Convert::PictureFormat& format : Convert::PictureFormats()) {
     types.emplace(format.mimeType);
@@ -103,6 +104,13 @@ TEST(PictureFormats, DesktopEntryAndWebPageTakeWhatTheTableReads) {
   std::smatch mime;
   ASSERT_TRUE(std::regex_search(desktop, mime, std::regex("\nMimeType=([^\n]*)\n")));
   EXPECT_EQ(Split(mime[1], ';'), types);
+  const std::string metainfo = SourceFile("data/io.github.runica.Runica.metainfo.xml");
+  std::set<std::string> provided;
+  const std::regex mediatype("<mediatype>([^<]*)</mediatype>");
+  for (auto it = std::sregex_iterator(metainfo.begin(), metainfo.end(), mediatype); it != std::sregex_iterator(); ++it) {
+    provided.insert((*it)[1]);
+  }
+  EXPECT_EQ(provided, types) << "the AppStream metainfo's media types";
 
   const std::string page = SourceFile("platform/web/runica.html");
   for (const char* id : {"picture", "sheet"}) {
