@@ -15,6 +15,7 @@
 #include "convert/fonts/font_file.h"
 #include "convert/pictures/cel_file.h"
 #include "convert/pictures/picture_decode.h"
+#include "convert/pictures/picture_formats.h"
 #include "platform/core/font_sizes.h"
 #include "platform/screen/cp437.h"
 
@@ -127,7 +128,7 @@ std::string HelpText() {
 
   runica-convert picture IN OUT.CEL [--palette OUT.COL] [--fit pad|crop|scale] [--dither]
                          [--free-ui-colours]
-    A PNG, GIF, BMP, PCX, TGA or JPEG picture as a full-screen CEL, and with --palette
+    A )" + PictureFormatList() + R"( picture as a full-screen CEL, and with --palette
     the palette file that shows it in its own colours. In Runica, LOAD PAL the palette,
     then LOAD CEL the picture.
       runica-convert picture letters.png LETTERS.CEL --palette LETTERS.COL

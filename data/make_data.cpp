@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "data/sample_layout.h"
+#include "platform/core/cel_format.h"
 #include "platform/core/colour_table.h"
 
 namespace {
@@ -21,8 +22,8 @@ constexpr int kGlyphCount = 62;   // " " .. "]"
 constexpr int kGlyphBytes = 25;
 using FontBytes = std::array<std::uint8_t, kGlyphCount * kGlyphBytes>;
 
-constexpr int kWidth = 320;
-constexpr int kHeight = 200;
+constexpr int kWidth = Platform::CelFormat::kWidth;
+constexpr int kHeight = Platform::CelFormat::kHeight;
 using Picture = std::vector<std::uint8_t>;
 
 struct SourceError {
@@ -109,29 +110,6 @@ Picture DrawSample(const FontBytes& font) {
   return picture;
 }
 
-void PutWord(std::vector<std::uint8_t>& out, std::size_t at, std::uint16_t value) {
-  out[at] = static_cast<std::uint8_t>(value & 0xFF);
-  out[at + 1] = static_cast<std::uint8_t>(value >> 8);
-}
-
-// The 800-byte header as CEL writers fill it: a 32-byte block (signature 9119h, width,
-// height, x and y offset, bits per pixel, compression, image size, zeros), then the palette.
-std::vector<std::uint8_t> CelFile(const Picture& picture, const std::array<std::uint8_t, 768>& palette) {
-  std::vector<std::uint8_t> out(800 + picture.size(), 0);
-  PutWord(out, 0, 0x9119);
-  PutWord(out, 2, kWidth);
-  PutWord(out, 4, kHeight);
-  PutWord(out, 6, 0);
-  PutWord(out, 8, 0);
-  out[10] = 8;
-  out[11] = 0;
-  const std::uint32_t imageBytes = static_cast<std::uint32_t>(picture.size());
-  for (int i = 0; i < 4; ++i) out[static_cast<std::size_t>(12 + i)] = static_cast<std::uint8_t>(imageBytes >> (8 * i));
-  std::copy(palette.begin(), palette.end(), out.begin() + 32);
-  std::copy(picture.begin(), picture.end(), out.begin() + 800);
-  return out;
-}
-
 bool WriteFile(const std::filesystem::path& path, const std::uint8_t* bytes, std::size_t size) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(size));
@@ -169,7 +147,7 @@ int main(int argc, char** argv) {
   std::error_code ec;
   std::filesystem::create_directories(outdir, ec);
   const auto& palette = Platform::ColourTable::PowerOnPalette();
-  const std::vector<std::uint8_t> cel = CelFile(DrawSample(font), palette);
+  const std::vector<std::uint8_t> cel = Platform::CelFormat::CelFileBytes(palette, DrawSample(font));
   const bool written = WriteFile(outdir / "SMALL.FON", font.data(), font.size()) &&
                        WriteFile(outdir / "PALLETTE.COL", palette.data(), palette.size()) &&
                        WriteFile(outdir / "SAMPLE.CEL", cel.data(), cel.size());

@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: MIT
 // The PC model under the program: keyboard, exit steps, program end, run-time errors, heap,
-// colour table, console, and the scripted host's reading of scripts.
+// colour table, console, the CEL file's bytes, and the scripted host's reading of scripts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "platform/core/cel_format.h"
 #include "platform/core/colour_table.h"
 #include "platform/core/console.h"
 #include "platform/core/display.h"
@@ -197,6 +201,23 @@ TEST(ColourTable, KeepsSixBitsAndModeThirteenRestoresThePowerOnPalette) {
     EXPECT_EQ(p[40 * 3 + 2], 0);
     EXPECT_EQ(p[255 * 3], 0);
   });
+}
+
+// Callers hand the writer what they have: the file is always 64800 bytes, the pixels it
+// is not given are 0 and those past 64000 are left out.
+TEST(CelFormat, WritesAWholeFileWhateverNumberOfPixelsItIsGiven) {
+  std::array<std::uint8_t, 768> palette{};
+  for (std::size_t i = 0; i < palette.size(); ++i) palette[i] = static_cast<std::uint8_t>(i % 64);
+  for (const std::size_t given : {std::size_t{0}, std::size_t{1}, std::size_t{63999}, std::size_t{64000}, std::size_t{64001}}) {
+    SCOPED_TRACE(given);
+    const std::vector<std::uint8_t> pixels(given, 7);
+    const std::vector<std::uint8_t> file = CelFormat::CelFileBytes(palette, pixels);
+    ASSERT_EQ(file.size(), 64800u);
+    EXPECT_TRUE(std::equal(palette.begin(), palette.end(), file.begin() + 32));
+    for (std::size_t p = 0; p < 64000; ++p) {
+      ASSERT_EQ(file[800 + p], p < given ? 7 : 0) << "pixel " << p;
+    }
+  }
 }
 
 TEST(Console, WritesAtTheCursorScrollsAndReadsALineWithBackspace) {

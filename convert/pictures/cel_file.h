@@ -7,14 +7,15 @@
 #include <vector>
 
 #include "convert/base/convert_files.h"
+#include "platform/core/cel_format.h"
 
 namespace Convert {
 
-constexpr int kCelWidth = 320;
-constexpr int kCelHeight = 200;
-constexpr std::size_t kCelPixels = static_cast<std::size_t>(kCelWidth) * kCelHeight;
-constexpr std::size_t kCelHeaderBytes = 32 + kPaletteBytes;
-constexpr std::size_t kCelBytes = kCelHeaderBytes + kCelPixels;
+constexpr int kCelWidth = Platform::CelFormat::kWidth;
+constexpr int kCelHeight = Platform::CelFormat::kHeight;
+constexpr std::size_t kCelPixels = Platform::CelFormat::kPixels;
+constexpr std::size_t kCelHeaderBytes = Platform::CelFormat::kHeaderBytes;
+constexpr std::size_t kCelBytes = Platform::CelFormat::kFileBytes;
 
 struct Cel {
   Palette palette{};                                      // the header's, as stored
@@ -24,7 +25,7 @@ struct Cel {
 // Exactly 64800 bytes; the 32-byte block before the palette may hold anything.
 Cel ReadCelFile(const std::string& path);
 
-// The file's bytes, with the header filled in as CEL writers do.
+// The file's bytes, as Platform::CelFormat::CelFileBytes writes them.
 std::vector<std::uint8_t> CelFileBytes(const Cel& cel);
 
 }  // namespace Convert

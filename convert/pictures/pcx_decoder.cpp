@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // convert/pictures/pcx_decoder.cpp — ZSoft PCX: 8 bits a pixel with the 256-colour palette at the
-// file's end, 1 to 4 bits in up to four planes with the header's 16 colours (indices kept),
-// and 24 or 32 bits in three or four planes as red, green, blue. Run-length or raw, decoded a
-// scan line at a time; every line must be in the file, and the 256-colour palette after
-// them.
+// file's end, 1 to 4 bits in up to four planes with the header's 16 colours (indices kept;
+// a one-bit picture whose header gives no colours is black and white), and 24 or 32 bits
+// in three or four planes as red, green, blue. Run-length or raw, decoded a scan line at a
+// time; every line must be in the file, and the 256-colour palette after them.
 #include <algorithm>
 #include <vector>
 
@@ -124,6 +124,12 @@ DecodedPicture DecodePcx(std::span<const std::uint8_t> bytes) {
   } else if (paletted) {
     picture.colours = std::size_t{1} << (h.bits * h.planes);
     std::copy_n(in.At(16, 48), 3 * picture.colours, picture.palette.begin());
+    // A one-bit picture whose header leaves both colours 0, as writers of black-and-white
+    // files do, is black and white.
+    if (picture.colours == 2 && std::all_of(picture.palette.begin(), picture.palette.begin() + 6,
+                                            [](std::uint8_t c) { return c == 0; })) {
+      std::fill_n(picture.palette.begin() + 3, 3, 255);
+    }
   }
   return picture;
 }

@@ -1,18 +1,15 @@
 // SPDX-License-Identifier: MIT
-// convert/pictures/picture_decode.cpp — which decoder a picture's bytes go to, and the size checks
-// every decoder makes before it stores a pixel.
+// convert/pictures/picture_decode.cpp — which decoder a picture's bytes go to (by the signatures
+// of the table of formats), and the size checks every decoder makes before it stores a pixel.
 #include "convert/pictures/picture_decode.h"
 
 #include <algorithm>
-#include <cstring>
+
+#include "convert/pictures/picture_formats.h"
 
 namespace Convert {
 
 namespace {
-
-bool Starts(std::span<const std::uint8_t> bytes, const char* signature, std::size_t length) {
-  return bytes.size() >= length && std::memcmp(bytes.data(), signature, length) == 0;
-}
 
 std::string Size(std::int64_t width, std::int64_t height) { return std::to_string(width) + "x" + std::to_string(height); }
 
@@ -49,14 +46,15 @@ void Damaged(const char* format, const std::string& what) {
 
 DecodedPicture DecodePicture(std::span<const std::uint8_t> bytes, bool maybeTga) {
   if (bytes.empty()) throw PictureError("an empty file, not a picture");
-  if (Starts(bytes, "\x89PNG\r\n\x1a\n", 8)) return DecodePng(bytes);
-  if (Starts(bytes, "\xff\xd8\xff", 3)) return DecodeJpeg(bytes);
-  if (Starts(bytes, "GIF87a", 6) || Starts(bytes, "GIF89a", 6)) return DecodeGif(bytes);
-  if (Starts(bytes, "BM", 2)) return DecodeBmp(bytes);
-  // PCX: the maker's byte, a version of 0..5, run-length or raw.
-  if (bytes.size() >= 3 && bytes[0] == 0x0A && bytes[1] <= 5 && bytes[2] <= 1) return DecodePcx(bytes);
-  if (maybeTga) return DecodeTga(bytes);
-  throw PictureError("not a picture runica-convert can read (PNG, GIF, BMP, PCX, TGA or JPEG)");
+  for (const PictureFormat& format : PictureFormats()) {
+    if (format.hasSignature != nullptr && format.hasSignature(bytes)) return format.decode(bytes);
+  }
+  if (maybeTga) {
+    for (const PictureFormat& format : PictureFormats()) {
+      if (format.hasSignature == nullptr) return format.decode(bytes);
+    }
+  }
+  throw PictureError("not a picture runica-convert can read (" + PictureFormatList() + ")");
 }
 
 }  // namespace Convert

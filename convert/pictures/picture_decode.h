@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
-// convert/pictures/picture_decode.h — the pictures runica-convert reads (PNG, GIF, BMP, PCX, TGA,
-// JPEG) decoded from their bytes, as made for untrusted input: the declared size is checked
-// against the limits below before any pixel is decoded or stored, a file that ends early is
-// "truncated", broken pixel data "damaged", and nothing is printed. One decoder a file.
+// convert/pictures/picture_decode.h — the pictures runica-convert reads (the formats of
+// picture_formats.h) decoded from their bytes, as made for untrusted input: the declared
+// size is checked against the limits below before any pixel is decoded or stored, a file
+// that ends early is "truncated", broken pixel data "damaged", and nothing is printed. One
+// decoder a file.
 #pragma once
 #include <array>
 #include <cstddef>
@@ -39,8 +40,9 @@ struct DecodedPicture {
   std::vector<std::uint8_t> pixels;
 };
 
-// Decodes `bytes`, known by their signature; a TGA, which has none, only when `maybeTga`
-// (its file name says so). Throws PictureError.
+// Decodes `bytes`, known by their signature (the table in picture_formats.h); a TGA, which
+// has none, only when `maybeTga` (its file name says so: NamedForFormatWithoutSignature).
+// Throws PictureError.
 DecodedPicture DecodePicture(std::span<const std::uint8_t> bytes, bool maybeTga);
 
 // The decoders, each of one format, called when the signature matched.

@@ -10,10 +10,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <optional>
 #include <span>
 #include <vector>
@@ -21,17 +19,11 @@
 #include "convert/pictures/colour_mapping.h"
 #include "convert/pictures/decode_sandbox.h"
 #include "convert/pictures/picture_decode.h"
+#include "convert/pictures/picture_formats.h"
 
 namespace Convert {
 
 namespace {
-
-// TGA files carry no signature: they are known by their name.
-bool NamedTga(const std::string& path) {
-  std::string type = std::filesystem::path(path).extension().string();
-  for (char& c : type) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return type == ".tga" || type == ".icb" || type == ".vda" || type == ".vst";
-}
 
 // The whole file, read with its size bounded; only a regular file (a FIFO would block, a
 // device never end).
@@ -83,7 +75,7 @@ FrameMap FrameFor(int width, int height, std::optional<Fit> fit) {
 }
 
 std::vector<std::uint8_t> DecodeFrame(const std::string& path, std::optional<Fit> fit) {
-  const DecodedPicture picture = DecodePicture(ReadPictureFile(path), NamedTga(path));
+  const DecodedPicture picture = DecodePicture(ReadPictureFile(path), NamedForFormatWithoutSignature(path));
   const std::size_t size = picture.indexed ? 1 : 3;
   std::vector<std::uint8_t> out;
   const FrameMap map = FrameFor(picture.width, picture.height, fit);

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// convert/pictures/picture_import.h — any picture runica-convert reads (PNG, GIF, BMP, PCX, TGA,
-// JPEG) as a full-screen CEL, or as colour indices at its own size: indexed pictures keep
+// convert/pictures/picture_import.h — any picture runica-convert reads (the formats of
+// picture_formats.h) as a full-screen CEL, or as colour indices at its own size: indexed pictures keep
 // their indices and palette, true-colour ones are mapped to a palette of their own colours. The picture is decoded in a child
 // process (convert/pictures/decode_sandbox.h) by the decoders of convert/pictures/picture_decode.h; a damaged,
 // cut or oversized file is an Error naming it.

@@ -29,9 +29,7 @@ id=$(basename "$entry" .desktop)
 report=$(desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate: $report"
 if grep -E 'error:|warning:' <<<"$report"; then fail "desktop-file-validate found faults"; fi
 grep -qx 'Exec=runica-launch %f' "$entry" || fail "the entry does not run runica-launch %f: $(grep Exec "$entry")"
-for type in image/png image/gif image/bmp image/vnd.zbrush.pcx image/x-tga image/jpeg; do
-  grep -q "^MimeType=.*$type;" "$entry" || fail "the entry does not take $type"
-done
+# Its MIME types: tests/picture_formats_test.cpp holds the entry to the table of picture formats.
 grep -qx 'Actions=last-font;' "$entry" && grep -qx 'Name=Go on with the last font' "$entry" &&
   grep -qx 'Exec=runica-launch --last' "$entry" || fail "the entry has no action going on with the last font"
 
