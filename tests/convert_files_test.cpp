@@ -64,6 +64,11 @@ void Prepare(const ScratchDir& dir) {
   fs::create_hard_link(dir.path() / "OUT.CEL", dir.path() / "HARD.COL");
   dir.Write("F.fnt", std::string("old"));
   fs::create_hard_link(dir.path() / "F.fnt", dir.path() / "F_0.png");
+  // A BMFont's atlas that is an input: by a link to the font file, a hard link to the
+  // palette, a link to the sheet.
+  fs::create_symlink("FONT", dir.path() / "A_0.png");
+  fs::create_hard_link(dir.path() / "Q.COL", dir.path() / "B_0.png");
+  fs::create_symlink("P.png", dir.path() / "C_0.png");
 }
 
 TEST(ConvertFiles, AnOutputThatIsAnInputOrAnInputOfTheWrongKindOrSizeIsRefusedAndNothingIsTouched) {
@@ -88,6 +93,9 @@ TEST(ConvertFiles, AnOutputThatIsAnInputOrAnInputOfTheWrongKindOrSizeIsRefusedAn
       {{"font", "FONT", "--size", "8x8", "Q.h", "--palette", "LINK.COL"}, "Q.h: also an input"},
       {{"grab", "P.png", "--cell", "8x8", "P.png", "--background", "#FFFFFF"}, "P.png: also an input"},
       {{"grab", "X.CEL", "--cell", "8x8", "X.CEL"}, "X.CEL: also an input"},
+      {{"font", "FONT", "--size", "8x8", "A.fnt"}, "A_0.png: the atlas would overwrite an input file"},
+      {{"font", "FONT", "--size", "8x8", "B.fnt", "--palette", "Q.COL"}, "B_0.png: the atlas would overwrite an input"},
+      {{"grab", "P.png", "--cell", "8x8", "C.fnt", "--background", "#FFFFFF"}, "C_0.png: the atlas would overwrite"},
       // inputs that are no regular file: refused before anything is read or waited for
       {{"palette", "/dev/zero", "OUT.COL"}, "/dev/zero: a character device, not a regular file"},
       {{"font", "/dev/zero", "--size", "8x8", "out.bdf"}, "/dev/zero: a character device"},

@@ -11,6 +11,7 @@
 #include "convert/fonts/png_sheet.h"
 #include "convert/fonts/psf_writer.h"
 #include "convert/fonts/ttf_face.h"
+#include "platform/core/safe_files.h"
 
 namespace Convert {
 
@@ -67,15 +68,6 @@ ExportedFont Woff2(const FontModel& font, const ExportSettings& s) {
   return made;
 }
 
-bool SamePath(const std::string& a, const std::string& b) {
-  std::error_code error;
-  const auto canonical = [&](const std::string& p) {
-    return std::filesystem::weakly_canonical(std::filesystem::absolute(p, error), error);
-  };
-  const auto pa = canonical(a), pb = canonical(b);
-  return error ? a == b : pa == pb;
-}
-
 ExportedFont BmFont(const FontModel& font, const ExportSettings& s) {
   const std::string atlasPath = BmFontAtlasPath(s.output);
   const std::string pageFile = std::filesystem::path(atlasPath).filename().string();
@@ -84,9 +76,9 @@ ExportedFont BmFont(const FontModel& font, const ExportSettings& s) {
     throw Error(s.output, "the text flavour cannot name a file with a double quote in its name (" + pageFile +
                               "); choose another name or --format xml");
   }
-  for (const std::string& input : s.inputs) {
-    if (SamePath(input, atlasPath)) throw Error(atlasPath, "the atlas would overwrite an input file");
-  }
+  Platform::SafeFiles::Inputs inputs;
+  for (const std::string& input : s.inputs) inputs.Add(input);
+  if (inputs.NamedBy(atlasPath)) throw Error(atlasPath, "the atlas would overwrite an input file");
   // The face is the base name too, so the check above keeps quotes out of it as well.
   const BmFontAtlas atlas = PackBmFontAtlas(font);
   const std::string descriptor = BmFontDescriptor(font, atlas, BaseName(s.output), pageFile, flavour);
