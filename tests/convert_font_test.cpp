@@ -344,6 +344,33 @@ TEST_F(ConvertFont, CHeaderCompilesUnderANameMadeFromTheFileAndHoldsTheBytes) {
   }
 }
 
+// Without --background, the background is the commonest colour of the stored glyphs'
+// borders; of two equally common, the lower.
+TEST(FontBackground, IsTheCommonestColourOfTheBordersTheLowerOnATie) {
+  struct Case {
+    int sevens;  // of the 12 border pixels of glyph 'A', 4x4; the others are 3
+    std::string says;
+  } const cases[] = {{6, "background colour 3 (chosen from the glyphs' borders)"},
+                     {7, "background colour 7 (chosen from the glyphs' borders)"},
+                     {5, "background colour 3 (chosen from the glyphs' borders)"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.says);
+    TestSupport::ScratchDir dir;
+    Bytes font(62 * 4 * 4, 0);
+    int border = 0;
+    for (int i = 0; i < 4; ++i) {
+      for (int j = 0; j < 4; ++j) {
+        const bool edge = i == 0 || j == 0 || i == 3 || j == 3;
+        font[static_cast<std::size_t>((('A' - 32) * 4 + i) * 4 + j)] = !edge ? 1 : border++ < c.sevens ? 7 : 3;
+      }
+    }
+    dir.Write("F", font);
+    const auto r = RunConvert(dir.path(), {"F", "--size", "4x4", "out.bdf"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+  }
+}
+
 // ---- bad input --------------------------------------------------------------------------
 
 TEST_F(ConvertFont, BadInputFailsWithOneLineAndLeavesNothingBehind) {
