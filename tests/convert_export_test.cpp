@@ -131,6 +131,22 @@ TEST_F(Export, AGrabsCellsTakeTheirCharactersFromFirstCharsCharsFileOrCodePage43
   std::vector<long> want = {32};
   for (const long code : InkedCodes(160, 65)) want.push_back(code);
   EXPECT_EQ(codesOf({"--first", "160"}, out), want);
+  // A cell whose code is a surrogate or past U+10FFFF has no character; its neighbours do.
+  struct Boundary {
+    long first;
+    long taken, leftOut;  // codes of inked cells
+  } const boundaries[] = {
+      {55290, 55295, 55296},        // U+D7FF, and the first surrogate U+D800
+      {57340, 57344, 57343},        // U+E000, and the last surrogate U+DFFF
+      {1114100, 1114111, 1114112},  // U+10FFFF, and the code past it
+  };
+  for (const Boundary& b : boundaries) {
+    SCOPED_TRACE("--first " + std::to_string(b.first));
+    const std::vector<long> codes = codesOf({"--first", std::to_string(b.first)}, out);
+    EXPECT_NE(std::find(codes.begin(), codes.end(), b.taken), codes.end()) << b.taken;
+    EXPECT_EQ(std::find(codes.begin(), codes.end(), b.leftOut), codes.end()) << b.leftOut;
+    EXPECT_NE(out.find("(counted from 0) are not blank but have no character: left out"), std::string::npos) << out;
+  }
   // --chars: one a cell; cell 0 is blank, the cells past the text have no character.
   EXPECT_EQ(codesOf({"--chars", "xyz"}, out), (std::vector<long>{32, 'y', 'z'}));
   EXPECT_NE(out.find("note: the cells 3 to 19, 21 to 64 (counted from 0) are not blank but have no character"),
