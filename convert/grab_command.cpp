@@ -422,14 +422,7 @@ std::vector<std::string> GrabDirect(const GrabCommand& c) {
             [](const FontGlyph& a, const FontGlyph& b) { return a.code < b.code; });
   const std::string baseline = SetGlyphs(font, c.setting);
 
-  ExportSettings settings;
-  settings.output = c.output;
-  settings.source = std::filesystem::path(c.input).filename().string();
-  settings.inputs = {c.input};
-  settings.xml = c.xml;
-  settings.layers = c.layers;
-  settings.family = c.family;
-  settings.copyright = c.copyright;
+  const ExportSettings settings = ExportSettingsOf(c.output, {c.input}, c.choices);
   const ExportedFont made = MakeExport(format, font, settings);
   const std::size_t inks = font.colours.size() - 1;
   std::vector<std::string> notes = {

@@ -41,7 +41,8 @@ ExportedFont CHeaderFile(const FontModel& font, const ExportSettings& s) {
 
 // The writer's refusals name no file: they are the output's.
 TrueTypeResult TrueTypeOf(const FontModel& font, const ExportSettings& s, TrueTypeFace& face) {
-  TrueTypeOptions options{s.family.empty() ? BaseName(s.output) : s.family, s.copyright, s.layers, FontCreationTime()};
+  const ExportChoices& c = s.choices;
+  TrueTypeOptions options{c.family.empty() ? BaseName(s.output) : c.family, c.copyright, c.layers, FontCreationTime()};
   face = FaceOfFont(font, options);
   try {
     return TrueTypeFont(face);
@@ -71,7 +72,7 @@ ExportedFont Woff2(const FontModel& font, const ExportSettings& s) {
 ExportedFont BmFont(const FontModel& font, const ExportSettings& s) {
   const std::string atlasPath = BmFontAtlasPath(s.output);
   const std::string pageFile = std::filesystem::path(atlasPath).filename().string();
-  const BmFontFlavour flavour = s.xml ? BmFontFlavour::Xml : BmFontFlavour::Text;
+  const BmFontFlavour flavour = s.choices.xml ? BmFontFlavour::Xml : BmFontFlavour::Text;
   if (flavour == BmFontFlavour::Text && pageFile.find('"') != std::string::npos) {
     throw Error(s.output, "the text flavour cannot name a file with a double quote in its name (" + pageFile +
                               "); choose another name or --format xml");
@@ -83,7 +84,7 @@ ExportedFont BmFont(const FontModel& font, const ExportSettings& s) {
   const BmFontAtlas atlas = PackBmFontAtlas(font);
   const std::string descriptor = BmFontDescriptor(font, atlas, BaseName(s.output), pageFile, flavour);
   return {{{s.output, Bytes(descriptor)}, {atlasPath, PngBytes(atlas.image, atlasPath)}},
-          std::string("a BMFont (") + (s.xml ? "XML" : "text") + ")",
+          std::string("a BMFont (") + (s.choices.xml ? "XML" : "text") + ")",
           {},
           {"wrote " + atlasPath + ": its atlas, " + std::to_string(atlas.image.width) + "x" +
            std::to_string(atlas.image.height) + ", the background transparent"}};
@@ -121,6 +122,16 @@ constexpr ExportFormat kFormats[] = {
 };
 
 }  // namespace
+
+ExportSettings ExportSettingsOf(const std::string& output, std::vector<std::string> inputs,
+                                const ExportChoices& choices) {
+  ExportSettings settings;
+  settings.output = output;
+  if (!inputs.empty()) settings.source = std::filesystem::path(inputs.front()).filename().string();
+  settings.inputs = std::move(inputs);
+  settings.choices = choices;
+  return settings;
+}
 
 std::span<const ExportFormat> ExportFormats() { return kFormats; }
 
