@@ -347,6 +347,7 @@ TEST_F(Export, WhatAnExportCannotHoldIsRefusedInOneLine) {
     std::string says;
   } const cases[] = {
       {{"grab", "DENSE.CEL", "--cell", "2x2", "dense.psf"}, "512 glyphs at most"},
+      {{"grab", "DENSE.CEL", "--cell", "2x2", "dense.psfu"}, "512 glyphs at most"},
       {With({"grab", "SHEET.CEL", "out.psf", "--proportional"}, Sheet::GrabArguments()), "fixed-width"},
       {With({"grab", "SHEET.CEL", "out.fnt", "--palette", "COL.COL"}, Sheet::GrabArguments()), "--palette"},
       {With({"grab", "SHEET.CEL", "out.fnt", "--chars", "AbA"}, Sheet::GrabArguments()), "given twice"},

@@ -94,31 +94,31 @@ constexpr ExportFormat kFormats[] = {
     {".png",
      "checking the font by eye: a sheet of every glyph scaled up and framed, 16 to a row, each labelled "
      "with its character and code, a code the font does not hold an empty frame",
-     "every colour exactly", false, true, PngSheet},
+     "every colour exactly", false, true, 0, PngSheet},
     {".bdf", "X11 bitmap fonts: BDF 2.1 (`bdftopcf` makes a PCF of it)",
      "the shape: one bit a pixel, the background off, every other colour on; advances (`DWIDTH`), the baseline", false,
-     false, Bdf},
+     false, 0, Bdf},
     {".psf",
      "the Linux console (`setfont`): PSF2 of 256 positions (512 for a larger font), code c below 256 at "
      "position c, with a Unicode table",
-     "the shape, as BDF; fixed width only", true, false, Psf},
-    {".psfu", "the same as `.psf`", "the shape, as BDF; fixed width only", true, false, Psf},
+     "the shape, as BDF; fixed width only", true, false, kMostPsfGlyphs, Psf},
+    {".psfu", "the same as `.psf`", "the shape, as BDF; fixed width only", true, false, kMostPsfGlyphs, Psf},
     {".h",
      "C programs: the colour numbers as a `static const` array named after the file, with the codes, each "
      "glyph's first column and advance, the colours, `MYFONT_WIDTH`, `MYFONT_HEIGHT`, `MYFONT_ASCENT` and "
      "the offset rule",
-     "the colour numbers as they are, and their colours", false, true, CHeaderFile},
+     "the colour numbers as they are, and their colours", false, true, 0, CHeaderFile},
     {".ttf",
      "any application and the web (`@font-face`): a TrueType font named after the file, each pixel a "
      "square outline, sharp at H pixels per em",
      "one ink colour: plain outlines that take the text colour; more: colour layers (COLR/CPAL); advances, the "
      "baseline",
-     false, true, TrueType},
-    {".woff2", "the web (`@font-face`): the TrueType font compressed", "as `.ttf`", false, true, Woff2},
+     false, true, 0, TrueType},
+    {".woff2", "the web (`@font-face`): the TrueType font compressed", "as `.ttf`", false, true, 0, Woff2},
     {".fnt",
      "game engines: an AngelCode BMFont, `myfont.fnt` and its atlas `myfont_0.png`; the text flavour "
      "(the default) for LÖVE, `--format xml` for Phaser 3 and 4; Godot, Pixi and the npm parsers read both",
-     "every colour exactly, the background transparent; advances, the baseline (`base`)", false, true, BmFont},
+     "every colour exactly, the background transparent; advances, the baseline (`base`)", false, true, 0, BmFont},
 };
 
 }  // namespace
@@ -165,8 +165,9 @@ void CheckExportable(const ExportFormat& format, const FontModel& font, const st
   if (format.fixedWidth && font.proportional) {
     throw Error(output, "a PSF font is fixed-width: --proportional cannot be used");
   }
-  if (format.write == Psf && font.glyphs.size() > kMostPsfGlyphs) {
-    throw Error(output, "a PSF font holds 512 glyphs at most; this one has " + std::to_string(font.glyphs.size()));
+  if (format.mostGlyphs != 0 && font.glyphs.size() > format.mostGlyphs) {
+    throw Error(output, "a PSF font holds " + std::to_string(format.mostGlyphs) + " glyphs at most; this one has " +
+                            std::to_string(font.glyphs.size()));
   }
 }
 

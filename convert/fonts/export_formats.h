@@ -47,6 +47,7 @@ struct ExportFormat {
   std::string_view keeps;      // and "what it keeps"
   bool fixedWidth;             // refuses --proportional
   bool coloured;               // keeps the colours, not just the shape
+  std::size_t mostGlyphs;      // the most glyphs it holds; 0: any number
   ExportedFont (*write)(const FontModel& font, const ExportSettings& settings);
 };
 
