@@ -15,9 +15,15 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <variant>
 #include <vector>
 
+#include "convert/base/convert_files.h"
+#include "convert/command_line.h"
+#include "convert/font_export.h"
+#include "convert/grab_command.h"
 #include "platform/core/safe_files.h"
+#include "scripts/font_sheet.h"
 #include "scripts/app_fixtures.h"
 #include "support/convert_run.h"
 #include "support/script_run.h"
@@ -270,6 +276,32 @@ TEST(ConvertFiles, RunsOntoTheSamePairAtOnceLeaveThePairOfOneRun) {
     ASSERT_EQ(cel.size(), 64800u);
     EXPECT_EQ(Bytes(cel.begin() + 32, cel.begin() + 800), dir.Read("PAIR.COL")) << "a CEL of one run, the palette of another";
   }
+}
+
+// The web page runs one command after another in one process: what one command read is
+// an input of that command only, so that the next may write it (a font exported, then made
+// again from its sheet).
+TEST(ConvertFiles, AnInputOfOneCommandIsNoInputOfTheNext) {
+  ScratchDir dir;
+  dir.Write("SHEET.CEL", FontSheet::Cel());
+  dir.Write("FONT.FNT", Bytes(62 * FontSheet::kWidth * FontSheet::kHeight, 1));
+  const std::string font = (dir.path() / "FONT.FNT").string();
+  const auto run = [&](std::vector<std::string> words) {
+    const Convert::Command command = Convert::ParseCommandLine(words);
+    if (const auto* grab = std::get_if<Convert::GrabCommand>(&command)) return Convert::RunGrab(*grab);
+    return Convert::ExportFont(std::get<Convert::FontExportOptions>(command));
+  };
+  std::vector<std::string> grab = {"grab", (dir.path() / "SHEET.CEL").string(), font};
+  for (const std::string& a : FontSheet::GrabArguments()) grab.push_back(a);
+
+  Convert::BeginCommand();
+  run({"font", font, "--size", FontSheet::kCell, (dir.path() / "A.bdf").string()});
+  // Within the command that read it, the font stays an input.
+  EXPECT_THROW(run(grab), Convert::Error);
+  EXPECT_EQ(dir.Read("FONT.FNT"), Bytes(62 * FontSheet::kWidth * FontSheet::kHeight, 1));
+  Convert::BeginCommand();
+  run(grab);
+  EXPECT_EQ(dir.Read("FONT.FNT"), FontSheet::Font());
 }
 
 }  // namespace

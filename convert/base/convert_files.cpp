@@ -296,6 +296,11 @@ void WriteFilesAtomically(const std::vector<OutputFile>& files) {
   WriteFilesFrom(files, 0);
 }
 
+void BeginCommand() {
+  inputs = SafeFiles::Inputs();
+  notes.clear();
+}
+
 std::vector<std::string> WithOutputNotes(std::vector<std::string> lines) {
   for (const auto& [path, note] : notes) {
     const std::string wrote = "wrote " + path;
