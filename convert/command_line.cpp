@@ -389,32 +389,30 @@ std::u32string Characters(const Subcommand& sub, const std::string& name, const 
 
 // The options every export takes: how the glyphs are set, BMFont's flavour, TrueType's layers
 // and names.
-struct ExportChoices {
+struct ExportOptionsGiven {
   FontSetting setting;
-  bool xml = false;
-  TrueTypeFace::Layers layers = TrueTypeFace::Layers::Auto;
-  std::string family, copyright;
+  ExportChoices choices;
 };
 
-ExportChoices ExportOptions(const Subcommand& sub, const Arguments& a, const std::string& output) {
-  ExportChoices choices;
+ExportOptionsGiven ExportOptions(const Subcommand& sub, const Arguments& a, const std::string& output) {
+  ExportOptionsGiven given;
   const std::string extension = LowerCase(ExtensionOf(output));
-  choices.setting.proportional = a.Has("--proportional");
-  choices.setting.spacing = NumberOption(sub, a, "--spacing", -(kLargestCell - 1), 31, "-254..31 pixels");
-  choices.setting.spaceWidth = NumberOption(sub, a, "--space-width", 0, kLargestCell + 31, "0..286 pixels");
-  if (choices.setting.spaceWidth && !choices.setting.proportional) {
+  given.setting.proportional = a.Has("--proportional");
+  given.setting.spacing = NumberOption(sub, a, "--spacing", -(kLargestCell - 1), 31, "-254..31 pixels");
+  given.setting.spaceWidth = NumberOption(sub, a, "--space-width", 0, kLargestCell + 31, "0..286 pixels");
+  if (given.setting.spaceWidth && !given.setting.proportional) {
     Refuse(sub, "--space-width is for a --proportional font (otherwise space is as wide as the others)");
   }
   if (const auto baseline = a.Option("--baseline"); baseline && *baseline != "auto") {
-    choices.setting.ascent = NumberIn(*baseline, 1, kLargestCell);
-    if (!choices.setting.ascent) {
+    given.setting.ascent = NumberIn(*baseline, 1, kLargestCell);
+    if (!given.setting.ascent) {
       Refuse(sub, "--baseline must be N (the rows above it, 1..H) or auto, not '" + *baseline + "'");
     }
   }
   if (const auto format = a.Option("--format")) {
     if (extension != ".fnt") Refuse(sub, "--format is for a BMFont (.fnt) only");
     if (*format != "text" && *format != "xml") Refuse(sub, "--format must be text or xml, not '" + *format + "'");
-    choices.xml = *format == "xml";
+    given.choices.xml = *format == "xml";
   }
   const bool trueType = extension == ".ttf" || extension == ".woff2";
   for (const char* name : {"--colour", "--family", "--copyright"}) {
@@ -423,23 +421,20 @@ ExportChoices ExportOptions(const Subcommand& sub, const Arguments& a, const std
     }
   }
   if (a.Has("--colour") && a.Has("--no-colour")) Refuse(sub, "--colour and --no-colour cannot be given together");
-  if (a.Has("--colour")) choices.layers = TrueTypeFace::Layers::Always;
-  if (a.Has("--no-colour")) choices.layers = TrueTypeFace::Layers::Never;
-  choices.family = a.Option("--family").value_or("");
-  choices.copyright = a.Option("--copyright").value_or("");
-  return choices;
+  if (a.Has("--colour")) given.choices.layers = TrueTypeFace::Layers::Always;
+  if (a.Has("--no-colour")) given.choices.layers = TrueTypeFace::Layers::Never;
+  given.choices.family = a.Option("--family").value_or("");
+  given.choices.copyright = a.Option("--copyright").value_or("");
+  return given;
 }
 
 // The export options put into a command that takes them (font's and grab's, whose fields
 // have the same names).
 template <typename Command>
 void TakeExportOptions(const Subcommand& sub, const Arguments& a, Command& command) {
-  ExportChoices choices = ExportOptions(sub, a, command.output);
-  command.setting = choices.setting;
-  command.xml = choices.xml;
-  command.layers = choices.layers;
-  command.family = std::move(choices.family);
-  command.copyright = std::move(choices.copyright);
+  ExportOptionsGiven given = ExportOptions(sub, a, command.output);
+  command.setting = given.setting;
+  command.choices = std::move(given.choices);
 }
 
 FontExportOptions ParseFont(const std::vector<std::string>& args) {

@@ -36,15 +36,10 @@ std::vector<std::string> ExportFont(const FontExportOptions& options) {
       FontOfFontFiles(sources, options.width, options.height, PaletteOrPowerOn(options.palette), options.background);
   const std::string baseline = SetGlyphs(font, options.setting);
 
-  ExportSettings settings;
-  settings.output = options.output;
-  settings.source = std::filesystem::path(options.input).filename().string();
-  for (const FontSource& source : sources) settings.inputs.push_back(source.path);
-  if (options.palette) settings.inputs.push_back(*options.palette);
-  settings.xml = options.xml;
-  settings.layers = options.layers;
-  settings.family = options.family;
-  settings.copyright = options.copyright;
+  std::vector<std::string> inputs;
+  for (const FontSource& source : sources) inputs.push_back(source.path);
+  if (options.palette) inputs.push_back(*options.palette);
+  const ExportSettings settings = ExportSettingsOf(options.output, std::move(inputs), options.choices);
   const ExportedFont made = MakeExport(*format, font, settings);
 
   std::vector<std::string> notes = {"background colour " + std::to_string(font.background) +

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "convert/fonts/export_formats.h"
 #include "convert/fonts/font_model.h"
-#include "convert/fonts/ttf_writer.h"
 
 namespace Convert {
 
@@ -20,9 +20,7 @@ struct FontExportOptions {
   long first = 32;                     // --first: the code of the first glyph
   std::optional<int> background;       // --background N; none: auto (the glyphs' borders)
   FontSetting setting;                 // --proportional, --spacing, --space-width, --baseline
-  bool xml = false;                    // --format xml: BMFont's XML flavour
-  TrueTypeFace::Layers layers = TrueTypeFace::Layers::Auto;  // --no-colour: Never
-  std::string family, copyright;       // TrueType's name table; empty family: the output's name
+  ExportChoices choices;               // --format, --colour or --no-colour, --family, --copyright
 };
 
 // Writes the font in the output's format and returns the lines that say what was written.

@@ -364,22 +364,13 @@ std::vector<std::string> GrabDirect(const GrabCommand& c) {
   if (c.background) {
     background = *c.background;
   } else {
-    std::unordered_map<std::uint32_t, std::size_t> counts;
+    BorderColours borders;
     for (long k = 0; k < cells; ++k) {
       const Cell cell = grid.At(k);
       if (!grid.Inside(cell) || !CodeOfCell(c, chars, k)) continue;
-      for (int column = 0; column < c.width; ++column) {
-        for (int row = 0; row < c.height; ++row) {
-          if (column == 0 || row == 0 || column == c.width - 1 || row == c.height - 1) {
-            ++counts[sheet.At(cell.x + column, cell.y + row)];
-          }
-        }
-      }
+      borders.Count(c.width, c.height, [&](int column, int row) { return sheet.At(cell.x + column, cell.y + row); });
     }
-    std::size_t most = 0;
-    for (const auto& [colour, count] : counts) {
-      if (count > most || (count == most && colour < background)) background = colour, most = count;
-    }
+    background = borders.Commonest();
   }
 
   FontModel font;
@@ -431,14 +422,7 @@ std::vector<std::string> GrabDirect(const GrabCommand& c) {
             [](const FontGlyph& a, const FontGlyph& b) { return a.code < b.code; });
   const std::string baseline = SetGlyphs(font, c.setting);
 
-  ExportSettings settings;
-  settings.output = c.output;
-  settings.source = std::filesystem::path(c.input).filename().string();
-  settings.inputs = {c.input};
-  settings.xml = c.xml;
-  settings.layers = c.layers;
-  settings.family = c.family;
-  settings.copyright = c.copyright;
+  const ExportSettings settings = ExportSettingsOf(c.output, {c.input}, c.choices);
   const ExportedFont made = MakeExport(format, font, settings);
   const std::size_t inks = font.colours.size() - 1;
   std::vector<std::string> notes = {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "convert/fonts/export_formats.h"
 #include "convert/fonts/font_model.h"
-#include "convert/fonts/ttf_writer.h"
 
 namespace Convert {
 
@@ -28,9 +28,7 @@ struct GrabCommand {
   bool codePage437 = false;                // --code-page 437: cell n is code page 437's n
   std::optional<std::uint32_t> background; // --background #RRGGBB as 0xRRGGBB; none: auto
   FontSetting setting;                     // --proportional, --spacing, --space-width, --baseline
-  bool xml = false;                        // --format xml
-  TrueTypeFace::Layers layers = TrueTypeFace::Layers::Auto;
-  std::string family, copyright;
+  ExportChoices choices;                   // --format, --colour or --no-colour, --family, --copyright
 };
 
 // Whether `output` names a direct export: an export extension written in lower case

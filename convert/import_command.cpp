@@ -3,8 +3,6 @@
 // 32..93 column by column, as SAVE does.
 #include "convert/import_command.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -13,7 +11,8 @@
 #include "convert/base/convert_files.h"
 #include "convert/fonts/export_formats.h"
 #include "convert/fonts/font_file.h"
-#include "platform/screen/cp437.h"
+#include "platform/core/font_sizes.h"
+#include "platform/screen/psf_file.h"
 
 namespace Convert {
 
@@ -85,105 +84,39 @@ BitmapFont ReadBdf(const std::string& path, const std::string& text) {
   return font;
 }
 
-std::uint32_t Word(const std::vector<std::uint8_t>& b, std::size_t at) {
-  return static_cast<std::uint32_t>(b[at]) | static_cast<std::uint32_t>(b[at + 1]) << 8 |
-         static_cast<std::uint32_t>(b[at + 2]) << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
-}
-
 // PSF 1 or 2: each position's bitmap, and its characters from the Unicode table (without
 // one, position c is character c).
-BitmapFont ReadPsf(const std::string& path, const std::vector<std::uint8_t>& b) {
+BitmapFont ReadPsf(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  namespace Psf = Platform::PsfFile;
   BitmapFont font;
-  std::size_t offset = 0, count = 0, glyphBytes = 0, table = 0;
-  bool psf2 = false, hasTable = false;
-  if (b.size() >= 4 && b[0] == 0x36 && b[1] == 0x04) {
-    font.width = 8;
-    font.height = b[3];
-    offset = 4;
-    count = (b[2] & 1) ? 512 : 256;
-    hasTable = (b[2] & 6) != 0;
-    glyphBytes = b[3];
-  } else if (b.size() >= 32 && Word(b, 0) == 0x864AB572) {
-    psf2 = true;
-    offset = Word(b, 8);
-    hasTable = (Word(b, 12) & 1) != 0;
-    count = Word(b, 16);
-    glyphBytes = Word(b, 20);
-    font.height = static_cast<int>(std::min<std::uint32_t>(Word(b, 24), 1024));
-    font.width = static_cast<int>(std::min<std::uint32_t>(Word(b, 28), 1024));
-  } else {
-    throw Error(path, "not a PSF font (no PSF1 or PSF2 magic number)");
-  }
+  Psf::Header header;
+  std::string reason;
+  if (!Psf::ReadHeader(bytes, header, reason)) throw Error(path, reason);
+  font.width = static_cast<int>(std::min<std::uint32_t>(header.width, 1024));
+  font.height = static_cast<int>(std::min<std::uint32_t>(header.height, 1024));
   if (!Platform::FontSizes::IsSide(font.width) || !Platform::FontSizes::IsSide(font.height)) {
     return font;  // refused by the caller, with the size
   }
-  const std::size_t rowBytes = static_cast<std::size_t>(font.width + 7) / 8;
-  if (glyphBytes < rowBytes * static_cast<std::size_t>(font.height) || count > 65536 || offset > b.size() ||
-      (b.size() - offset) / glyphBytes < count) {
-    throw Error(path, "not a PSF font I can read: its glyphs run past the end of the file");
-  }
-  table = offset + count * glyphBytes;
+  Psf::Font psf;
+  if (!Psf::Read(bytes, psf, reason)) throw Error(path, reason);
   const auto cellOf = [&](std::size_t position) {
     std::vector<bool> cell(static_cast<std::size_t>(font.width * font.height), false);
     for (int row = 0; row < font.height; ++row) {
       for (int column = 0; column < font.width; ++column) {
-        const std::uint8_t byte = b[offset + position * glyphBytes + static_cast<std::size_t>(row) * rowBytes +
-                                    static_cast<std::size_t>(column / 8)];
-        cell[static_cast<std::size_t>(row * font.width + column)] = (byte & (0x80 >> (column % 8))) != 0;
+        cell[static_cast<std::size_t>(row * font.width + column)] =
+            psf.Lit(position, static_cast<std::size_t>(column), static_cast<std::size_t>(row));
       }
     }
     return cell;
   };
-  if (!hasTable) {
-    for (std::size_t position = 0; position < count; ++position) font.cells.emplace(position, cellOf(position));
-    return font;
-  }
-  std::size_t at = table;
-  for (std::size_t position = 0; position < count && at < b.size(); ++position) {
-    // One position's characters up to its terminator; sequences after the start mark are left.
-    std::vector<char32_t> codes;
-    bool sequences = false;
-    if (psf2) {
-      const std::size_t end = std::find(b.begin() + static_cast<std::ptrdiff_t>(at), b.end(), 0xFF) - b.begin();
-      const std::size_t start =
-          std::find(b.begin() + static_cast<std::ptrdiff_t>(at), b.begin() + static_cast<std::ptrdiff_t>(end), 0xFE) -
-          b.begin();
-      codes = Platform::Cp437::DecodeUtf8(std::string_view(reinterpret_cast<const char*>(&b[at]), start - at));
-      at = end + 1;
-    } else {
-      for (; at + 1 < b.size(); at += 2) {
-        const unsigned code = b[at] | b[at + 1] << 8;
-        if (code == 0xFFFF) break;
-        if (code == 0xFFFE) sequences = true;
-        if (!sequences) codes.push_back(code);
-      }
-      at += 2;
+  for (std::size_t position = 0; position < header.count; ++position) {
+    if (!header.hasTable) {
+      font.cells.emplace(position, cellOf(position));
+      continue;
     }
-    for (const char32_t code : codes) font.cells.emplace(code, cellOf(position));
+    for (const char32_t code : psf.characters[position]) font.cells.emplace(code, cellOf(position));
   }
   return font;
-}
-
-// A gzipped file's bytes (console fonts come as FONT.psf.gz), at most kLargestFont of them.
-std::vector<std::uint8_t> Gunzipped(const std::string& path, const std::vector<std::uint8_t>& packed) {
-  z_stream stream{};
-  if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK) throw Error(path, "cannot unpack: out of memory");
-  std::vector<std::uint8_t> bytes;
-  std::uint8_t chunk[65536];
-  stream.next_in = const_cast<Bytef*>(packed.data());
-  stream.avail_in = static_cast<uInt>(packed.size());
-  int status = Z_OK;
-  while (status == Z_OK) {
-    stream.next_out = chunk;
-    stream.avail_out = sizeof chunk;
-    status = inflate(&stream, Z_NO_FLUSH);
-    bytes.insert(bytes.end(), chunk, chunk + (sizeof chunk - stream.avail_out));
-    if (bytes.size() > kLargestFont) status = Z_BUF_ERROR;
-    if (status == Z_OK && stream.avail_in == 0 && stream.avail_out != 0) status = Z_BUF_ERROR;
-  }
-  inflateEnd(&stream);
-  if (status != Z_STREAM_END) throw Error(path, "not a whole gzip file, or one that unpacks past 64 MiB");
-  return bytes;
 }
 
 }  // namespace
@@ -191,8 +124,14 @@ std::vector<std::uint8_t> Gunzipped(const std::string& path, const std::vector<s
 std::vector<std::string> RunImport(const ImportCommand& c) {
   std::string name = c.input;
   std::vector<std::uint8_t> bytes = ReadWholeFile(c.input, kLargestFont);
+  // Console fonts come as FONT.psf.gz: a gzipped name must hold a gzip file, and a PSF
+  // font is unpacked wherever it is gzipped.
+  const auto gunzip = [&] {
+    if (std::string reason; !Platform::PsfFile::Gunzip(bytes, kLargestFont, reason)) throw Error(c.input, reason);
+  };
   if (LowerCase(ExtensionOf(name)) == ".gz") {
-    bytes = Gunzipped(c.input, bytes);
+    if (!Platform::PsfFile::IsGzip(bytes)) throw Error(c.input, "not a gzip file (no gzip magic number)");
+    gunzip();
     name = std::filesystem::path(name).replace_extension().string();
   }
   const std::string extension = LowerCase(ExtensionOf(name));
@@ -200,6 +139,7 @@ std::vector<std::string> RunImport(const ImportCommand& c) {
   if (extension == ".bdf") {
     font = ReadBdf(c.input, Text(bytes));
   } else if (extension == ".psf" || extension == ".psfu") {
+    gunzip();
     font = ReadPsf(c.input, bytes);
   } else {
     throw Error(c.input, "import reads a .bdf or .psf font (or one gzipped, .bdf.gz or .psf.gz)");

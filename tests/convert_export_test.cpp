@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <memory>
@@ -130,6 +131,22 @@ TEST_F(Export, AGrabsCellsTakeTheirCharactersFromFirstCharsCharsFileOrCodePage43
   std::vector<long> want = {32};
   for (const long code : InkedCodes(160, 65)) want.push_back(code);
   EXPECT_EQ(codesOf({"--first", "160"}, out), want);
+  // A cell whose code is a surrogate or past U+10FFFF has no character; its neighbours do.
+  struct Boundary {
+    long first;
+    long taken, leftOut;  // codes of inked cells
+  } const boundaries[] = {
+      {55290, 55295, 55296},        // U+D7FF, and the first surrogate U+D800
+      {57340, 57344, 57343},        // U+E000, and the last surrogate U+DFFF
+      {1114100, 1114111, 1114112},  // U+10FFFF, and the code past it
+  };
+  for (const Boundary& b : boundaries) {
+    SCOPED_TRACE("--first " + std::to_string(b.first));
+    const std::vector<long> codes = codesOf({"--first", std::to_string(b.first)}, out);
+    EXPECT_NE(std::find(codes.begin(), codes.end(), b.taken), codes.end()) << b.taken;
+    EXPECT_EQ(std::find(codes.begin(), codes.end(), b.leftOut), codes.end()) << b.leftOut;
+    EXPECT_NE(out.find("(counted from 0) are not blank but have no character: left out"), std::string::npos) << out;
+  }
   // --chars: one a cell; cell 0 is blank, the cells past the text have no character.
   EXPECT_EQ(codesOf({"--chars", "xyz"}, out), (std::vector<long>{32, 'y', 'z'}));
   EXPECT_NE(out.find("note: the cells 3 to 19, 21 to 64 (counted from 0) are not blank but have no character"),
@@ -234,21 +251,64 @@ TEST_F(Export, ASheetsColoursGoOutExactlyWithNoPaletteInvolved) {
   EXPECT_EQ(colours, (std::set<std::uint32_t>{0, 0xFF0A141E, 0xFF0A141F}));
 }
 
+// A file gzipped into memory, as gzip(1) would write it.
+Bytes Gzipped(const Bytes& bytes) {
+  z_stream stream{};
+  EXPECT_EQ(deflateInit2(&stream, 9, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  Bytes packed(deflateBound(&stream, static_cast<uLong>(bytes.size())) + 32);
+  Bytes in = bytes;
+  stream.next_in = in.data();
+  stream.avail_in = static_cast<uInt>(in.size());
+  stream.next_out = packed.data();
+  stream.avail_out = static_cast<uInt>(packed.size());
+  EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+  packed.resize(stream.total_out);
+  deflateEnd(&stream);
+  return packed;
+}
+
+// The PSF2 font `font` wrote, as PSF1 without a Unicode table: 8 pixels a row (the writer
+// leaves the eighth column of a 7-wide glyph off) and the same bitmaps, position c code c
+// (where the writer put each code below 256).
+Bytes AsPsf1(const Bytes& psf2) {
+  const std::size_t glyphBytes = psf2.at(20);
+  Bytes psf1 = {0x36, 0x04, 0x00, static_cast<std::uint8_t>(glyphBytes)};
+  psf1.insert(psf1.end(), psf2.begin() + 32, psf2.begin() + 32 + static_cast<std::ptrdiff_t>(256 * glyphBytes));
+  return psf1;
+}
+
 TEST_F(Export, ImportTurnsABdfOrAPsfIntoAFontFileInTheInkColour) {
-  for (const std::string format : {"bdf", "psf"}) {
-    SCOPED_TRACE(format);
-    ASSERT_EQ(Convert(dir_, {"font", "FONT", "--size", Sheet::kCell, "shape." + format}).exitCode, 0);
-    const auto r = Convert(dir_, {"import", "shape." + format, "BACK", "--ink", "3", "--background", "5"});
+  for (const char* written : {"shape.bdf", "shape.psf"}) {
+    ASSERT_EQ(Convert(dir_, {"font", "FONT", "--size", Sheet::kCell, written}).exitCode, 0);
+  }
+  const Bytes psf = dir_.Read("shape.psf");
+  dir_.Write("packed.psf.gz", Gzipped(psf));
+  dir_.Write("packed.psf", Gzipped(psf));   // gzip is known by its magic number too
+  dir_.Write("eight.psf", AsPsf1(psf));
+  dir_.Write("packed-eight.psf.gz", Gzipped(AsPsf1(psf)));
+  const struct {
+    std::string file;
+    int width;  // of the cells read
+    int found;  // without a Unicode table every position is a character, the blank one too
+  } cases[] = {{"shape.bdf", 7, 61},  {"shape.psf", 7, 61}, {"packed.psf.gz", 7, 61},
+               {"packed.psf", 7, 61}, {"eight.psf", 8, 62}, {"packed-eight.psf.gz", 8, 62}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const auto r = Convert(dir_, {"import", c.file, "BACK", "--ink", "3", "--background", "5"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_NE(r.out.find("in cells of 7x9, 61 of them in the font (read it with --size 7x9)"), std::string::npos)
+    const std::string size = std::to_string(c.width) + "x9";
+    EXPECT_NE(r.out.find("in cells of " + size + ", " + std::to_string(c.found) + " of them in the font (read it with --size " +
+                         size + ")"),
+              std::string::npos)
         << r.out;
     const Bytes back = dir_.Read("BACK");
-    ASSERT_EQ(back.size(), Sheet::Font().size());
+    ASSERT_EQ(back.size(), 62u * static_cast<std::size_t>(c.width) * Sheet::kHeight);
     for (int k = 0; k < 62; ++k) {
-      for (int i = 0; i < Sheet::kWidth; ++i) {
+      for (int i = 0; i < c.width; ++i) {
         for (int j = 0; j < Sheet::kHeight; ++j) {
-          const std::uint8_t want = k == Sheet::kBlankGlyph ? 0 : Sheet::Pixel(k, i, j) == Sheet::kBackground ? 5 : 3;
-          ASSERT_EQ(back[static_cast<std::size_t>((k * Sheet::kWidth + i) * Sheet::kHeight + j)], want)
+          const bool ink = i < Sheet::kWidth && Sheet::Pixel(k, i, j) != Sheet::kBackground;
+          const std::uint8_t want = k == Sheet::kBlankGlyph && c.found == 61 ? 0 : ink ? 3 : 5;
+          ASSERT_EQ(back[static_cast<std::size_t>((k * c.width + i) * Sheet::kHeight + j)], want)
               << k << " " << i << "," << j;
         }
       }
@@ -261,6 +321,18 @@ TEST_F(Export, ImportTurnsABdfOrAPsfIntoAFontFileInTheInkColour) {
   TestSupport::ExpectOneLineRefusal(Convert(dir_, {"import", "bad.psf", "OUT", "--ink", "3"}), "not a PSF font");
   dir_.Write("cut.psf.gz", Bytes{0x1F, 0x8B, 8, 0, 0, 0, 0, 0, 0, 3, 0x4B});
   TestSupport::ExpectOneLineRefusal(Convert(dir_, {"import", "cut.psf.gz", "OUT", "--ink", "3"}), "not a whole gzip");
+  // One byte short of its last glyph, gzipped or not: the header promises what is not there.
+  const Bytes cut(psf.begin(), psf.begin() + 32 + 256 * psf.at(20) - 1);
+  dir_.Write("cut.psf", cut);
+  dir_.Write("cut-glyphs.psf.gz", Gzipped(cut));
+  Bytes cutEight = AsPsf1(psf);
+  cutEight.pop_back();
+  dir_.Write("cut-eight.psf", cutEight);
+  for (const char* file : {"cut.psf", "cut-glyphs.psf.gz", "cut-eight.psf"}) {
+    SCOPED_TRACE(file);
+    TestSupport::ExpectOneLineRefusal(Convert(dir_, {"import", file, "OUT", "--ink", "3"}),
+                                      "its glyphs run past the end of the file");
+  }
   EXPECT_FALSE(dir_.Has("OUT"));
 }
 
@@ -275,6 +347,7 @@ TEST_F(Export, WhatAnExportCannotHoldIsRefusedInOneLine) {
     std::string says;
   } const cases[] = {
       {{"grab", "DENSE.CEL", "--cell", "2x2", "dense.psf"}, "512 glyphs at most"},
+      {{"grab", "DENSE.CEL", "--cell", "2x2", "dense.psfu"}, "512 glyphs at most"},
       {With({"grab", "SHEET.CEL", "out.psf", "--proportional"}, Sheet::GrabArguments()), "fixed-width"},
       {With({"grab", "SHEET.CEL", "out.fnt", "--palette", "COL.COL"}, Sheet::GrabArguments()), "--palette"},
       {With({"grab", "SHEET.CEL", "out.fnt", "--chars", "AbA"}, Sheet::GrabArguments()), "given twice"},

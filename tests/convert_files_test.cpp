@@ -15,9 +15,15 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <variant>
 #include <vector>
 
+#include "convert/base/convert_files.h"
+#include "convert/command_line.h"
+#include "convert/font_export.h"
+#include "convert/grab_command.h"
 #include "platform/core/safe_files.h"
+#include "scripts/font_sheet.h"
 #include "scripts/app_fixtures.h"
 #include "support/convert_run.h"
 #include "support/script_run.h"
@@ -64,6 +70,11 @@ void Prepare(const ScratchDir& dir) {
   fs::create_hard_link(dir.path() / "OUT.CEL", dir.path() / "HARD.COL");
   dir.Write("F.fnt", std::string("old"));
   fs::create_hard_link(dir.path() / "F.fnt", dir.path() / "F_0.png");
+  // A BMFont's atlas that is an input: by a link to the font file, a hard link to the
+  // palette, a link to the sheet.
+  fs::create_symlink("FONT", dir.path() / "A_0.png");
+  fs::create_hard_link(dir.path() / "Q.COL", dir.path() / "B_0.png");
+  fs::create_symlink("P.png", dir.path() / "C_0.png");
 }
 
 TEST(ConvertFiles, AnOutputThatIsAnInputOrAnInputOfTheWrongKindOrSizeIsRefusedAndNothingIsTouched) {
@@ -88,6 +99,9 @@ TEST(ConvertFiles, AnOutputThatIsAnInputOrAnInputOfTheWrongKindOrSizeIsRefusedAn
       {{"font", "FONT", "--size", "8x8", "Q.h", "--palette", "LINK.COL"}, "Q.h: also an input"},
       {{"grab", "P.png", "--cell", "8x8", "P.png", "--background", "#FFFFFF"}, "P.png: also an input"},
       {{"grab", "X.CEL", "--cell", "8x8", "X.CEL"}, "X.CEL: also an input"},
+      {{"font", "FONT", "--size", "8x8", "A.fnt"}, "A_0.png: the atlas would overwrite an input file"},
+      {{"font", "FONT", "--size", "8x8", "B.fnt", "--palette", "Q.COL"}, "B_0.png: the atlas would overwrite an input"},
+      {{"grab", "P.png", "--cell", "8x8", "C.fnt", "--background", "#FFFFFF"}, "C_0.png: the atlas would overwrite"},
       // inputs that are no regular file: refused before anything is read or waited for
       {{"palette", "/dev/zero", "OUT.COL"}, "/dev/zero: a character device, not a regular file"},
       {{"font", "/dev/zero", "--size", "8x8", "out.bdf"}, "/dev/zero: a character device"},
@@ -262,6 +276,32 @@ TEST(ConvertFiles, RunsOntoTheSamePairAtOnceLeaveThePairOfOneRun) {
     ASSERT_EQ(cel.size(), 64800u);
     EXPECT_EQ(Bytes(cel.begin() + 32, cel.begin() + 800), dir.Read("PAIR.COL")) << "a CEL of one run, the palette of another";
   }
+}
+
+// The web page runs one command after another in one process: what one command read is
+// an input of that command only, so that the next may write it (a font exported, then made
+// again from its sheet).
+TEST(ConvertFiles, AnInputOfOneCommandIsNoInputOfTheNext) {
+  ScratchDir dir;
+  dir.Write("SHEET.CEL", FontSheet::Cel());
+  dir.Write("FONT.FNT", Bytes(62 * FontSheet::kWidth * FontSheet::kHeight, 1));
+  const std::string font = (dir.path() / "FONT.FNT").string();
+  const auto run = [&](std::vector<std::string> words) {
+    const Convert::Command command = Convert::ParseCommandLine(words);
+    if (const auto* grab = std::get_if<Convert::GrabCommand>(&command)) return Convert::RunGrab(*grab);
+    return Convert::ExportFont(std::get<Convert::FontExportOptions>(command));
+  };
+  std::vector<std::string> grab = {"grab", (dir.path() / "SHEET.CEL").string(), font};
+  for (const std::string& a : FontSheet::GrabArguments()) grab.push_back(a);
+
+  Convert::BeginCommand();
+  run({"font", font, "--size", FontSheet::kCell, (dir.path() / "A.bdf").string()});
+  // Within the command that read it, the font stays an input.
+  EXPECT_THROW(run(grab), Convert::Error);
+  EXPECT_EQ(dir.Read("FONT.FNT"), Bytes(62 * FontSheet::kWidth * FontSheet::kHeight, 1));
+  Convert::BeginCommand();
+  run(grab);
+  EXPECT_EQ(dir.Read("FONT.FNT"), FontSheet::Font());
 }
 
 }  // namespace

@@ -344,6 +344,93 @@ TEST_F(ConvertFont, CHeaderCompilesUnderANameMadeFromTheFileAndHoldsTheBytes) {
   }
 }
 
+// ---- codes and the baseline ---------------------------------------------------------------
+
+// The 62 glyphs from --first must all be Unicode characters: none a surrogate, none past
+// U+10FFFF.
+TEST_F(ConvertFont, TheGlyphsFromTheFirstCodeOnAreAllUnicodeCharacters) {
+  struct Case {
+    long first;
+    bool taken;
+  } const cases[] = {
+      {55234, true},     // the last glyph at U+D7FF, below the surrogates
+      {55235, false},    // the last at U+D800, the first surrogate
+      {55296, false},    // the first at U+D800
+      {57343, false},    // the first at U+DFFF, the last surrogate
+      {57344, true},     // the first at U+E000, above them
+      {1114050, true},   // the last at U+10FFFF
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("--first " + std::to_string(c.first));
+    const auto r = Export("font.bdf", {"--first", std::to_string(c.first)});
+    if (!c.taken) {
+      TestSupport::ExpectOneLineRefusal({r.exitCode, r.out, r.err}, "which are not all Unicode characters");
+      EXPECT_FALSE(fs::exists(At("font.bdf")));
+      continue;
+    }
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::vector<int> encodings;
+    for (const BdfGlyph& glyph : BdfGlyphs(ReadText(At("font.bdf")))) encodings.push_back(glyph.encoding);
+    EXPECT_EQ(encodings, HeldCodes(static_cast<int>(c.first)));
+    fs::remove(At("font.bdf"));
+  }
+}
+
+// The baseline stands under the row most digits and capitals end on; of two rows equally
+// common, under the lower one, so that no capital hangs below it.
+TEST(FontBaseline, StandsUnderTheCommonestLowestRowOfTheDigitsAndCapitalsTheLowerOnATie) {
+  constexpr int kW = 4, kH = 10;
+  struct Case {
+    std::vector<std::pair<char, int>> glyphs;  // a character and the lowest row of its ink
+    std::string says;
+  } const cases[] = {
+      {{{'A', 5}, {'B', 7}}, "ascent 8 of 10, from the digits and capitals"},
+      {{{'A', 7}, {'B', 5}}, "ascent 8 of 10, from the digits and capitals"},
+      {{{'A', 5}, {'B', 7}, {'0', 5}}, "ascent 6 of 10, from the digits and capitals"},
+      {{{'A', 5}, {'B', 7}, {'!', 7}}, "ascent 8 of 10, from the digits and capitals"},
+      {{{'!', 5}}, "ascent 10 of 10, the whole cell (no digits or capitals to stand on the baseline)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.says);
+    TestSupport::ScratchDir dir;
+    Bytes font(62 * kW * kH, 0);
+    for (const auto& [ch, lowest] : c.glyphs) {
+      for (int j = 2; j <= lowest; ++j) font[static_cast<std::size_t>(((ch - 32) * kW + 1) * kH + j)] = 1;
+    }
+    dir.Write("F", font);
+    const auto r = RunConvert(dir.path(), {"F", "--size", "4x10", "out.bdf"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+  }
+}
+
+// Without --background, the background is the commonest colour of the stored glyphs'
+// borders; of two equally common, the lower.
+TEST(FontBackground, IsTheCommonestColourOfTheBordersTheLowerOnATie) {
+  struct Case {
+    int sevens;  // of the 12 border pixels of glyph 'A', 4x4; the others are 3
+    std::string says;
+  } const cases[] = {{6, "background colour 3 (chosen from the glyphs' borders)"},
+                     {7, "background colour 7 (chosen from the glyphs' borders)"},
+                     {5, "background colour 3 (chosen from the glyphs' borders)"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.says);
+    TestSupport::ScratchDir dir;
+    Bytes font(62 * 4 * 4, 0);
+    int border = 0;
+    for (int i = 0; i < 4; ++i) {
+      for (int j = 0; j < 4; ++j) {
+        const bool edge = i == 0 || j == 0 || i == 3 || j == 3;
+        font[static_cast<std::size_t>((('A' - 32) * 4 + i) * 4 + j)] = !edge ? 1 : border++ < c.sevens ? 7 : 3;
+      }
+    }
+    dir.Write("F", font);
+    const auto r = RunConvert(dir.path(), {"F", "--size", "4x4", "out.bdf"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+  }
+}
+
 // ---- bad input --------------------------------------------------------------------------
 
 TEST_F(ConvertFont, BadInputFailsWithOneLineAndLeavesNothingBehind) {

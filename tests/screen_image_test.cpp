@@ -14,6 +14,7 @@
 #include "platform/core/colour_table.h"
 #include "platform/core/display.h"
 #include "platform/core/machine.h"
+#include "support/convert_run.h"
 #include "support/script_run.h"
 
 namespace {
@@ -236,6 +237,30 @@ TEST_F(ScreenImageTest, FontFilesAreTakenOrRefused) {
       // Without a font each cell is a block of its background.
       for (int line = 0; line < 16; ++line) ASSERT_EQ(At(image_, 2, line), kBlue);
     }
+  }
+}
+
+// The console font runica-convert writes of an 8x16 Runica font is the text screen's font,
+// gzipped or not: one reader for both.
+TEST_F(ScreenImageTest, AConsoleFontRunicaConvertWroteDrawsTheTextScreen) {
+  std::vector<std::uint8_t> saved;   // codes 32..93, column by column, ink 1 on 0
+  for (int k = 0; k < 62; ++k) {
+    for (int dot = 0; dot < 8; ++dot) {
+      for (int line = 0; line < 16; ++line) saved.push_back((GlyphRow(32 + k, line) & (0x80 >> dot)) != 0 ? 1 : 0);
+    }
+  }
+  dir_.Write("SAVED", saved);
+  const auto made = TestSupport::RunConvert(dir_, {"font", "SAVED", "--size", "8x16", "--background", "0", "con.psf"});
+  ASSERT_EQ(made.exitCode, 0) << made.err;
+  WriteGzip((dir_.path() / "con.psf.gz").string(), dir_.Read("con.psf"));
+  for (const char* file : {"con.psf", "con.psf.gz"}) {
+    SCOPED_TRACE(file);
+    ASSERT_TRUE(ScreenImage::LoadTextFont((dir_.path() / file).string()));
+    PutCell(0, 0, 'K', 0x1E);
+    PutCell(1, 0, ']', 0x1E);
+    ScreenImage::Render(image_, true, false);
+    ExpectCell(image_, 0, 0, 'K', kYellow, kBlue, false);
+    ExpectCell(image_, 1, 0, ']', kYellow, kBlue, false);
   }
 }
 

@@ -35,6 +35,7 @@ TEST(ScriptOutputs, ALogOrShotThatIsAnInputOrCannotBeWrittenEndsTheRunInOneLine)
       {{"--log", "hard.script"}, "hard.script: also an input of this run: not written"},
       {{"--log", "FONT", "--font", "FONT", "--size", "2x2"}, "FONT: also an input of this run: not written"},
       {{"--shots", "shots"}, "shots/a.png: also an input of this run: not replaced"},
+      {{"--shots", "linked"}, "linked/a.png: also an input of this run: not replaced"},
       // no place to write
       {{"--log", "/dev/full"}, "/dev/full: No space left on device"},
       {{"--log", "nowhere/log.txt"}, "nowhere/log.txt: No such file or directory"},
@@ -54,6 +55,8 @@ TEST(ScriptOutputs, ALogOrShotThatIsAnInputOrCannotBeWrittenEndsTheRunInOneLine)
     fs::create_hard_link(dir.path() / "s.script", dir.path() / "hard.script");
     fs::create_directories(dir.path() / "shots");
     fs::create_hard_link(dir.path() / "s.script", dir.path() / "shots" / "a.png");
+    fs::create_directories(dir.path() / "linked");
+    fs::create_symlink("../s.script", dir.path() / "linked" / "a.png");
     fs::create_directories(dir.path() / "folder");
     fs::create_directories(dir.path() / "taken" / "a.png");
     ASSERT_EQ(::mkfifo((dir.path() / "readerless").c_str(), 0600), 0);

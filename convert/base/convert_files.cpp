@@ -46,25 +46,7 @@ class Fd {
 
 // ---- the inputs of this command -------------------------------------------------------
 
-struct Identity {
-  dev_t dev;
-  ino_t ino;
-};
-std::vector<Identity> inputs;
-
-void Remember(const struct stat& info) {
-  for (const Identity& i : inputs) {
-    if (i.dev == info.st_dev && i.ino == info.st_ino) return;
-  }
-  inputs.push_back({info.st_dev, info.st_ino});
-}
-
-bool IsInput(const struct stat& info) {
-  for (const Identity& i : inputs) {
-    if (i.dev == info.st_dev && i.ino == info.st_ino) return true;
-  }
-  return false;
-}
+SafeFiles::Inputs inputs;
 
 // Opens a regular file for reading (see Platform::SafeFiles::OpenRegular) and remembers it.
 int OpenInput(const std::string& path, struct stat& info) {
@@ -73,7 +55,7 @@ int OpenInput(const std::string& path, struct stat& info) {
     if (errno == ENODEV) throw Error(path, Platform::SafeFiles::KindOf(info.st_mode) + ", not a regular file");
     throw Error(path, Reason(errno));
   }
-  Remember(info);
+  inputs.Add(SafeFiles::IdentityOf(info));
   return fd;
 }
 
@@ -122,16 +104,9 @@ std::vector<std::uint8_t> ReadFileOfSize(const std::string& path, std::uint64_t 
   return bytes;
 }
 
-void NoteInput(const std::string& path) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) == 0) Remember(info);
-}
+void NoteInput(const std::string& path) { inputs.Add(path); }
 
-void ForgetInput(const std::string& path) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return;
-  std::erase_if(inputs, [&](const Identity& i) { return i.dev == info.st_dev && i.ino == info.st_ino; });
-}
+void ForgetInput(const std::string& path) { inputs.Remove(path); }
 
 Palette ReadPaletteFile(const std::string& path) {
   const std::vector<std::uint8_t> bytes = ReadFileOfSize(path, kPaletteBytes, [](std::uint64_t actual) {
@@ -181,8 +156,7 @@ std::string GroupName(gid_t gid) {
 
 void WriteAtomically(const std::string& path, const std::function<void(const std::string& tempPath)>& write) {
   if (path.empty()) throw Error(path, Reason(ENOENT));
-  const SafeFiles::Target target = TargetOf(path);
-  if (target.exists && IsInput(target.info)) throw Error(path, "also an input of this command: not replaced");
+  if (inputs.NamedBy(path)) throw Error(path, "also an input of this command: not replaced");
   SafeFiles::Replacement replacement;
   switch (const int error = replacement.Begin(path, kTemporaryPurpose)) {
     case 0: break;
@@ -192,7 +166,7 @@ void WriteAtomically(const std::string& path, const std::function<void(const std
     default: throw Error(path, Reason(error));
   }
   // The file the replace lands on, looked up once more as it begins: still no input.
-  if (replacement.target().exists && IsInput(replacement.target().info)) {
+  if (replacement.target().exists && inputs.Holds(replacement.target().info)) {
     throw Error(path, "also an input of this command: not replaced");
   }
   write(replacement.fillPath());
@@ -320,6 +294,11 @@ void WriteFilesAtomically(const std::vector<OutputFile>& files) {
   }
   const FolderLocks locks(places);
   WriteFilesFrom(files, 0);
+}
+
+void BeginCommand() {
+  inputs = SafeFiles::Inputs();
+  notes.clear();
 }
 
 std::vector<std::string> WithOutputNotes(std::vector<std::string> lines) {

@@ -41,6 +41,11 @@ void NoteInput(const std::string& path);
 // glyphs of the font file it read), once it has been read.
 void ForgetInput(const std::string& path);
 
+// Begins a command: the inputs of the one before it are no longer inputs, and the notes on
+// its outputs are forgotten. A program that runs one command needs none; one that runs several
+// in turn (the web page) begins each with it.
+void BeginCommand();
+
 // A palette file: exactly 768 bytes. Values above 63 keep their low 6 bits, as the DAC does.
 Palette ReadPaletteFile(const std::string& path);
 

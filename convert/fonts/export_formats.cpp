@@ -11,6 +11,7 @@
 #include "convert/fonts/png_sheet.h"
 #include "convert/fonts/psf_writer.h"
 #include "convert/fonts/ttf_face.h"
+#include "platform/core/safe_files.h"
 
 namespace Convert {
 
@@ -40,7 +41,8 @@ ExportedFont CHeaderFile(const FontModel& font, const ExportSettings& s) {
 
 // The writer's refusals name no file: they are the output's.
 TrueTypeResult TrueTypeOf(const FontModel& font, const ExportSettings& s, TrueTypeFace& face) {
-  TrueTypeOptions options{s.family.empty() ? BaseName(s.output) : s.family, s.copyright, s.layers, FontCreationTime()};
+  const ExportChoices& c = s.choices;
+  TrueTypeOptions options{c.family.empty() ? BaseName(s.output) : c.family, c.copyright, c.layers, FontCreationTime()};
   face = FaceOfFont(font, options);
   try {
     return TrueTypeFont(face);
@@ -67,31 +69,22 @@ ExportedFont Woff2(const FontModel& font, const ExportSettings& s) {
   return made;
 }
 
-bool SamePath(const std::string& a, const std::string& b) {
-  std::error_code error;
-  const auto canonical = [&](const std::string& p) {
-    return std::filesystem::weakly_canonical(std::filesystem::absolute(p, error), error);
-  };
-  const auto pa = canonical(a), pb = canonical(b);
-  return error ? a == b : pa == pb;
-}
-
 ExportedFont BmFont(const FontModel& font, const ExportSettings& s) {
   const std::string atlasPath = BmFontAtlasPath(s.output);
   const std::string pageFile = std::filesystem::path(atlasPath).filename().string();
-  const BmFontFlavour flavour = s.xml ? BmFontFlavour::Xml : BmFontFlavour::Text;
+  const BmFontFlavour flavour = s.choices.xml ? BmFontFlavour::Xml : BmFontFlavour::Text;
   if (flavour == BmFontFlavour::Text && pageFile.find('"') != std::string::npos) {
     throw Error(s.output, "the text flavour cannot name a file with a double quote in its name (" + pageFile +
                               "); choose another name or --format xml");
   }
-  for (const std::string& input : s.inputs) {
-    if (SamePath(input, atlasPath)) throw Error(atlasPath, "the atlas would overwrite an input file");
-  }
+  Platform::SafeFiles::Inputs inputs;
+  for (const std::string& input : s.inputs) inputs.Add(input);
+  if (inputs.NamedBy(atlasPath)) throw Error(atlasPath, "the atlas would overwrite an input file");
   // The face is the base name too, so the check above keeps quotes out of it as well.
   const BmFontAtlas atlas = PackBmFontAtlas(font);
   const std::string descriptor = BmFontDescriptor(font, atlas, BaseName(s.output), pageFile, flavour);
   return {{{s.output, Bytes(descriptor)}, {atlasPath, PngBytes(atlas.image, atlasPath)}},
-          std::string("a BMFont (") + (s.xml ? "XML" : "text") + ")",
+          std::string("a BMFont (") + (s.choices.xml ? "XML" : "text") + ")",
           {},
           {"wrote " + atlasPath + ": its atlas, " + std::to_string(atlas.image.width) + "x" +
            std::to_string(atlas.image.height) + ", the background transparent"}};
@@ -101,34 +94,44 @@ constexpr ExportFormat kFormats[] = {
     {".png",
      "checking the font by eye: a sheet of every glyph scaled up and framed, 16 to a row, each labelled "
      "with its character and code, a code the font does not hold an empty frame",
-     "every colour exactly", false, true, PngSheet},
+     "every colour exactly", false, true, 0, PngSheet},
     {".bdf", "X11 bitmap fonts: BDF 2.1 (`bdftopcf` makes a PCF of it)",
      "the shape: one bit a pixel, the background off, every other colour on; advances (`DWIDTH`), the baseline", false,
-     false, Bdf},
+     false, 0, Bdf},
     {".psf",
      "the Linux console (`setfont`): PSF2 of 256 positions (512 for a larger font), code c below 256 at "
      "position c, with a Unicode table",
-     "the shape, as BDF; fixed width only", true, false, Psf},
-    {".psfu", "the same as `.psf`", "the shape, as BDF; fixed width only", true, false, Psf},
+     "the shape, as BDF; fixed width only", true, false, kMostPsfGlyphs, Psf},
+    {".psfu", "the same as `.psf`", "the shape, as BDF; fixed width only", true, false, kMostPsfGlyphs, Psf},
     {".h",
      "C programs: the colour numbers as a `static const` array named after the file, with the codes, each "
      "glyph's first column and advance, the colours, `MYFONT_WIDTH`, `MYFONT_HEIGHT`, `MYFONT_ASCENT` and "
      "the offset rule",
-     "the colour numbers as they are, and their colours", false, true, CHeaderFile},
+     "the colour numbers as they are, and their colours", false, true, 0, CHeaderFile},
     {".ttf",
      "any application and the web (`@font-face`): a TrueType font named after the file, each pixel a "
      "square outline, sharp at H pixels per em",
      "one ink colour: plain outlines that take the text colour; more: colour layers (COLR/CPAL); advances, the "
      "baseline",
-     false, true, TrueType},
-    {".woff2", "the web (`@font-face`): the TrueType font compressed", "as `.ttf`", false, true, Woff2},
+     false, true, 0, TrueType},
+    {".woff2", "the web (`@font-face`): the TrueType font compressed", "as `.ttf`", false, true, 0, Woff2},
     {".fnt",
      "game engines: an AngelCode BMFont, `myfont.fnt` and its atlas `myfont_0.png`; the text flavour "
      "(the default) for LÖVE, `--format xml` for Phaser 3 and 4; Godot, Pixi and the npm parsers read both",
-     "every colour exactly, the background transparent; advances, the baseline (`base`)", false, true, BmFont},
+     "every colour exactly, the background transparent; advances, the baseline (`base`)", false, true, 0, BmFont},
 };
 
 }  // namespace
+
+ExportSettings ExportSettingsOf(const std::string& output, std::vector<std::string> inputs,
+                                const ExportChoices& choices) {
+  ExportSettings settings;
+  settings.output = output;
+  if (!inputs.empty()) settings.source = std::filesystem::path(inputs.front()).filename().string();
+  settings.inputs = std::move(inputs);
+  settings.choices = choices;
+  return settings;
+}
 
 std::span<const ExportFormat> ExportFormats() { return kFormats; }
 
@@ -162,8 +165,9 @@ void CheckExportable(const ExportFormat& format, const FontModel& font, const st
   if (format.fixedWidth && font.proportional) {
     throw Error(output, "a PSF font is fixed-width: --proportional cannot be used");
   }
-  if (format.write == Psf && font.glyphs.size() > kMostPsfGlyphs) {
-    throw Error(output, "a PSF font holds 512 glyphs at most; this one has " + std::to_string(font.glyphs.size()));
+  if (format.mostGlyphs != 0 && font.glyphs.size() > format.mostGlyphs) {
+    throw Error(output, "a PSF font holds " + std::to_string(format.mostGlyphs) + " glyphs at most; this one has " +
+                            std::to_string(font.glyphs.size()));
   }
 }
 

@@ -14,15 +14,24 @@
 
 namespace Convert {
 
+// What a command chooses of its export, font's and grab's alike.
+struct ExportChoices {
+  bool xml = false;  // BMFont: --format xml
+  TrueTypeFace::Layers layers = TrueTypeFace::Layers::Auto;  // --colour, --no-colour
+  std::string family, copyright;  // TrueType's name table; an empty family: the output's base name
+};
+
 // What a writer needs beyond the font.
 struct ExportSettings {
   std::string output;               // its extension picked the format
   std::string source;               // the input's file name, named in the C header
   std::vector<std::string> inputs;  // the command's inputs, which no output may replace
-  bool xml = false;                 // BMFont: --format xml
-  TrueTypeFace::Layers layers = TrueTypeFace::Layers::Auto;
-  std::string family, copyright;  // TrueType's name table; an empty family: the output's base name
+  ExportChoices choices;
 };
+
+// The settings of an export to `output` from `inputs`, the first of which is the source.
+ExportSettings ExportSettingsOf(const std::string& output, std::vector<std::string> inputs,
+                                const ExportChoices& choices);
 
 // What a writer made: its files, put in place together, and the words for the output lines.
 struct ExportedFont {
@@ -38,6 +47,7 @@ struct ExportFormat {
   std::string_view keeps;      // and "what it keeps"
   bool fixedWidth;             // refuses --proportional
   bool coloured;               // keeps the colours, not just the shape
+  std::size_t mostGlyphs;      // the most glyphs it holds; 0: any number
   ExportedFont (*write)(const FontModel& font, const ExportSettings& settings);
 };
 

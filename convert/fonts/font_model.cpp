@@ -121,6 +121,15 @@ std::string SetGlyphs(FontModel& font, const FontSetting& setting) {
          ", from the digits and capitals";
 }
 
+std::uint32_t BorderColours::Commonest() const {
+  std::uint32_t commonest = 0;
+  std::size_t most = 0;
+  for (const auto& [colour, count] : counts_) {
+    if (count > most || (count == most && colour < commonest)) commonest = colour, most = count;
+  }
+  return commonest;
+}
+
 std::string CodeRanges(const FontModel& font) {
   std::string text;
   for (std::size_t n = 0; n < font.glyphs.size();) {
@@ -159,19 +168,13 @@ FontModel FontOfFontFiles(const std::vector<FontSource>& sources, int width, int
   if (background) {
     font.background = static_cast<std::uint16_t>(*background);
   } else {
-    std::array<std::size_t, 256> counts{};
+    BorderColours borders;
     for (const FontFile& file : files) {
       for (int k = 0; k < kGlyphCount; ++k) {
-        if (!stored(file, k)) continue;
-        for (int column = 0; column < width; ++column) {
-          for (int row = 0; row < height; ++row) {
-            const bool border = column == 0 || row == 0 || column == width - 1 || row == height - 1;
-            if (border) ++counts[file.At(k, column, row)];
-          }
-        }
+        if (stored(file, k)) borders.Count(width, height, [&](int column, int row) { return file.At(k, column, row); });
       }
     }
-    font.background = static_cast<std::uint16_t>(std::max_element(counts.begin(), counts.end()) - counts.begin());
+    font.background = static_cast<std::uint16_t>(borders.Commonest());
   }
 
   // A glyph all of the background is no glyph either, as a blank cell of a sheet is not;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "convert/base/convert_files.h"
@@ -64,6 +65,26 @@ std::string SetGlyphs(FontModel& font, const FontSetting& setting);
 
 // The codes held, as runs: "32 to 126, 9617".
 std::string CodeRanges(const FontModel& font);
+
+// The background cells stand on when none is given: the commonest colour of their borders
+// (the first and last row and column of each cell counted), the lowest colour on a tie; 0
+// where no cell was counted.
+class BorderColours {
+ public:
+  // Counts the border of a width x height cell whose colour at (column, row) is at(column, row).
+  template <typename ColourAt>
+  void Count(int width, int height, ColourAt at) {
+    for (int column = 0; column < width; ++column) {
+      for (int row = 0; row < height; ++row) {
+        if (column == 0 || row == 0 || column == width - 1 || row == height - 1) ++counts_[at(column, row)];
+      }
+    }
+  }
+  std::uint32_t Commonest() const;
+
+ private:
+  std::unordered_map<std::uint32_t, std::size_t> counts_;
+};
 
 // One Runica font file and the code of its first glyph.
 struct FontSource {

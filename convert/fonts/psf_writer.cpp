@@ -6,15 +6,13 @@
 #include <string>
 
 #include "platform/screen/cp437.h"
+#include "platform/screen/psf_file.h"
 
 namespace Convert {
 
 namespace {
 
-constexpr std::uint32_t kMagic = 0x864AB572;
-constexpr std::uint32_t kHeaderSize = 32;
-constexpr std::uint32_t kHasUnicodeTable = 1;
-constexpr std::uint8_t kEndOfPosition = 0xFF;
+namespace Psf = Platform::PsfFile;
 
 void PutWord(std::vector<std::uint8_t>& out, std::uint32_t value) {
   for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
@@ -55,10 +53,10 @@ std::vector<std::uint8_t> Psf2Font(const FontModel& font) {
   const std::vector<const FontGlyph*> at = Positions(font);
   const auto rowBytes = static_cast<std::uint32_t>((font.width + 7) / 8);
   std::vector<std::uint8_t> psf;
-  PutWord(psf, kMagic);
+  PutWord(psf, Psf::kPsf2Magic);
   PutWord(psf, 0);  // version
-  PutWord(psf, kHeaderSize);
-  PutWord(psf, kHasUnicodeTable);
+  PutWord(psf, Psf::kPsf2HeaderSize);
+  PutWord(psf, Psf::kPsf2HasUnicodeTable);
   PutWord(psf, static_cast<std::uint32_t>(at.size()));
   PutWord(psf, static_cast<std::uint32_t>(font.height) * rowBytes);
   PutWord(psf, static_cast<std::uint32_t>(font.height));
@@ -77,7 +75,7 @@ std::vector<std::uint8_t> Psf2Font(const FontModel& font) {
       Platform::Cp437::AppendUtf8(utf8, glyph->code);
       psf.insert(psf.end(), utf8.begin(), utf8.end());
     }
-    psf.push_back(kEndOfPosition);
+    psf.push_back(Psf::kPsf2EndOfPosition);
   }
   return psf;
 }

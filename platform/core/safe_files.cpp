@@ -328,6 +328,35 @@ void Replacement::Abandon() {
   fillPath_.clear();
 }
 
+FileIdentity IdentityOf(const struct stat& info) {
+  return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
+bool Inputs::Add(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return false;
+  Add(IdentityOf(info));
+  return true;
+}
+
+void Inputs::Add(const FileIdentity& file) {
+  if (std::find(files_.begin(), files_.end(), file) == files_.end()) files_.push_back(file);
+}
+
+void Inputs::Remove(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0) std::erase(files_, IdentityOf(info));
+}
+
+bool Inputs::Holds(const struct stat& info) const {
+  return std::find(files_.begin(), files_.end(), IdentityOf(info)) != files_.end();
+}
+
+bool Inputs::NamedBy(const std::string& path) const {
+  Target target;
+  return !path.empty() && Resolve(path, target) == 0 && target.exists && Holds(target.info);
+}
+
 std::string KindOf(mode_t mode) {
   if (S_ISDIR(mode)) return "a directory";
   if (S_ISFIFO(mode)) return "a FIFO";

@@ -103,6 +103,32 @@ std::string KindOf(mode_t mode);
 // Reads at most `most` bytes from `fd`, taking room for `expected` at once; 0 or the errno.
 int ReadAtMost(int fd, std::uint64_t most, std::uint64_t expected, std::vector<std::uint8_t>& bytes);
 
+// The files a run reads, which none of its outputs may replace: each known by device and
+// inode, so that it is the same input by any name, symbolic link or hard link.
+struct FileIdentity {
+  std::uint64_t device = 0, inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+FileIdentity IdentityOf(const struct stat& info);
+
+class Inputs {
+ public:
+  // Adds the file `path` leads to, links followed; false, adding nothing, where it leads to
+  // no file yet (a name that is only written later is no input).
+  bool Add(const std::string& path);
+  void Add(const FileIdentity& file);
+  // Forgets the file `path` leads to: for the one output that is read before it is replaced.
+  void Remove(const std::string& path);
+  // Whether the file `info` describes is one of them.
+  bool Holds(const struct stat& info) const;
+  // Whether a write to `path` would land on one of them: links followed as Resolve does; a
+  // path that leads to no file yet names none.
+  bool NamedBy(const std::string& path) const;
+
+ private:
+  std::vector<FileIdentity> files_;
+};
+
 // Test support: what the module may use of the file system, to reach the fallbacks on a
 // file system that has everything. Real runs leave them all on.
 struct Abilities {

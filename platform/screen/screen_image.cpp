@@ -3,15 +3,17 @@
 // memories, the colour table and the text cursor.
 #include "platform/screen/screen_image.h"
 
-#include <zlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdlib>
-#include <cstring>
 
 #include "platform/core/colour_table.h"
 #include "platform/core/display.h"
+#include "platform/core/safe_files.h"
+#include "platform/screen/psf_file.h"
 
 #ifndef RUNICA_TEXT_FONT
 #define RUNICA_TEXT_FONT "/usr/share/consolefonts/default8x16.psf.gz"
@@ -41,59 +43,28 @@ constexpr std::uint32_t kMonoBlack = 0xFF000000;
 constexpr std::uint32_t kMonoNormal = 0xFFAAAAAA;
 constexpr std::uint32_t kMonoBright = 0xFFFFFFFF;
 
-std::uint32_t Le32(const std::uint8_t* p) {
-  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
+// The file's bytes, at most kMaxFontFile of them (a larger file is refused), unpacked where
+// it is gzipped; a regular file only, so that a FIFO or device is never waited on.
 bool ReadWhole(const std::string& path, std::vector<std::uint8_t>& data) {
-  gzFile f = gzopen(path.c_str(), "rb");
-  if (f == nullptr) return false;
-  data.clear();
-  std::uint8_t chunk[8192];
-  bool ok = true;
-  for (;;) {
-    const int n = gzread(f, chunk, sizeof chunk);
-    if (n < 0) {
-      ok = false;
-      break;
-    }
-    if (n == 0) break;
-    data.insert(data.end(), chunk, chunk + n);
-    if (data.size() > kMaxFontFile) {
-      ok = false;
-      break;
-    }
-  }
-  gzclose(f);
-  return ok;
+  struct stat info {};
+  const int fd = SafeFiles::OpenRegular(path, info);
+  if (fd < 0) return false;
+  const int error = SafeFiles::ReadAtMost(fd, kMaxFontFile + 1, static_cast<std::uint64_t>(info.st_size), data);
+  ::close(fd);
+  std::string reason;
+  return error == 0 && data.size() <= kMaxFontFile && PsfFile::Gunzip(data, kMaxFontFile, reason);
 }
 
-// PSF 1 or PSF 2 with 8x16 glyphs; the first 256 glyphs are taken, in code page 437 order.
+// A PSF font of 8x16 glyphs and at least 256 of them; the first 256 are taken, in code page
+// 437 order.
 bool ParsePsf(const std::vector<std::uint8_t>& data, Glyphs& out) {
-  std::size_t offset = 0;
-  std::size_t count = 0;
-  if (data.size() >= 4 && data[0] == 0x36 && data[1] == 0x04) {
-    if (data[3] != kCellHeight) return false;
-    offset = 4;
-    count = (data[2] & 0x01) ? 512 : 256;
-  } else if (data.size() >= 32 && data[0] == 0x72 && data[1] == 0xB5 && data[2] == 0x4A && data[3] == 0x86) {
-    const std::uint32_t headerSize = Le32(&data[8]);
-    const std::uint32_t length = Le32(&data[16]);
-    const std::uint32_t charSize = Le32(&data[20]);
-    const std::uint32_t height = Le32(&data[24]);
-    const std::uint32_t width = Le32(&data[28]);
-    if (width != 8 || height != kCellHeight || charSize != kCellHeight || headerSize < 32) return false;
-    offset = headerSize;
-    count = length;
-  } else {
-    return false;
-  }
-  if (count < static_cast<std::size_t>(kGlyphs)) return false;
-  if (offset > data.size() || data.size() - offset < static_cast<std::size_t>(kGlyphs) * kCellHeight) return false;
-  for (int g = 0; g < kGlyphs; ++g) {
-    std::memcpy(out[static_cast<std::size_t>(g)].data(), &data[offset + static_cast<std::size_t>(g) * kCellHeight],
-                kCellHeight);
+  PsfFile::Font font;
+  std::string reason;
+  if (!PsfFile::Read(data, font, reason)) return false;
+  const PsfFile::Header& h = font.header;
+  if (h.width != 8 || h.height != kCellHeight || h.glyphBytes != kCellHeight || h.count < kGlyphs) return false;
+  for (std::size_t g = 0; g < kGlyphs; ++g) {
+    for (std::size_t line = 0; line < kCellHeight; ++line) out[g][line] = font.RowByte(g, line, 0);
   }
   return true;
 }

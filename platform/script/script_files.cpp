@@ -18,17 +18,6 @@ namespace {
 
 std::string Reason(int number) { return std::strerror(number); }
 
-FileId IdOf(const struct stat& info) {
-  return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
-}
-
-bool IsInput(const struct stat& info, const std::vector<FileId>& inputs) {
-  for (const FileId& input : inputs) {
-    if (input == IdOf(info)) return true;
-  }
-  return false;
-}
-
 bool WriteAll(int fd, const char* data, std::size_t size) {
   while (size > 0) {
     const ssize_t put = ::write(fd, data, size);
@@ -43,13 +32,6 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
 }
 
 }  // namespace
-
-bool IdentityOf(const std::string& path, FileId& id) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return false;
-  id = IdOf(info);
-  return true;
-}
 
 // ---- the script -----------------------------------------------------------------------
 
@@ -87,7 +69,7 @@ bool ScriptFile::Open(const std::string& path, std::string& error) {
     return false;
   }
   buffer_.fd = fd;
-  id_ = IdOf(info);
+  id_ = Platform::SafeFiles::IdentityOf(info);
   return true;
 }
 
@@ -101,20 +83,21 @@ LogFile::~LogFile() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-bool LogFile::Open(const std::string& path, const std::vector<FileId>& inputs, std::string& error) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) == 0 && IsInput(info, inputs)) {
+bool LogFile::Open(const std::string& path, const Platform::SafeFiles::Inputs& inputs, std::string& error) {
+  if (inputs.NamedBy(path)) {
     error = path + ": also an input of this run: not written";
     return false;
   }
   // O_NONBLOCK: a FIFO without a reader is refused at once instead of waited for.
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+  struct stat info {};
   if (fd < 0) {
-    const bool readerless = errno == ENXIO && S_ISFIFO(info.st_mode);
-    error = path + ": " + (readerless ? std::string("a FIFO without a reader") : Reason(errno));
+    const int number = errno;
+    const bool readerless = number == ENXIO && ::stat(path.c_str(), &info) == 0 && S_ISFIFO(info.st_mode);
+    error = path + ": " + (readerless ? std::string("a FIFO without a reader") : Reason(number));
     return false;
   }
-  if (::fstat(fd, &info) != 0 || IsInput(info, inputs)) {
+  if (::fstat(fd, &info) != 0 || inputs.Holds(info)) {
     ::close(fd);
     error = path + ": also an input of this run: not written";
     return false;
@@ -201,7 +184,7 @@ std::string Refusal(int refused, const Platform::SafeFiles::Replacement& replace
 
 }  // namespace
 
-bool WriteShotFiles(const std::vector<ShotFile>& files, const std::vector<FileId>& inputs, std::string& error) {
+bool WriteShotFiles(const std::vector<ShotFile>& files, const Platform::SafeFiles::Inputs& inputs, std::string& error) {
   std::vector<Platform::SafeFiles::Replacement> replacements(files.size());
   for (std::size_t i = 0; i < files.size(); ++i) {
     Platform::SafeFiles::Replacement& replacement = replacements[i];
@@ -209,7 +192,7 @@ bool WriteShotFiles(const std::vector<ShotFile>& files, const std::vector<FileId
       error = files[i].path + ": " + Refusal(refused, replacement);
       return false;
     }
-    if (replacement.target().exists && IsInput(replacement.target().info, inputs)) {
+    if (replacement.target().exists && inputs.Holds(replacement.target().info)) {
       error = files[i].path + ": also an input of this run: not replaced";
       return false;
     }

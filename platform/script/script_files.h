@@ -11,15 +11,9 @@
 #include <string_view>
 #include <vector>
 
-namespace ScriptHost {
+#include "platform/core/safe_files.h"
 
-// Which file a name leads to, by device and inode: the same file by any name or link.
-struct FileId {
-  std::uint64_t device = 0, inode = 0;
-  bool operator==(const FileId&) const = default;
-};
-// The file `path` leads to, links followed; false where there is none.
-bool IdentityOf(const std::string& path, FileId& id);
+namespace ScriptHost {
 
 // The script: a regular file, checked by name before it is opened (a device or FIFO is
 // never opened) and again once open, the open never waiting for a FIFO's writer.
@@ -31,7 +25,7 @@ class ScriptFile {
   // False with the reason in `error` ("a FIFO, not a regular file").
   bool Open(const std::string& path, std::string& error);
   std::istream& stream() { return stream_; }
-  FileId id() const { return id_; }
+  Platform::SafeFiles::FileIdentity id() const { return id_; }
 
  private:
   class Buffer final : public std::streambuf {
@@ -48,7 +42,7 @@ class ScriptFile {
   };
   Buffer buffer_;
   std::istream stream_;
-  FileId id_;
+  Platform::SafeFiles::FileIdentity id_;
 };
 
 // The log, written as the run goes so that it can be watched, through a small buffer; each
@@ -62,7 +56,7 @@ class LogFile {
   ~LogFile();
   // Creates or empties the log at `path`; refused when it is one of `inputs`, or cannot be
   // opened (a FIFO without a reader is not waited for). `error` is "PATH: REASON".
-  bool Open(const std::string& path, const std::vector<FileId>& inputs, std::string& error);
+  bool Open(const std::string& path, const Platform::SafeFiles::Inputs& inputs, std::string& error);
   bool IsOpen() const { return fd_ >= 0; }
   // Adds one line; false once the log could not be written, with error() saying why.
   bool Write(std::string_view line);
@@ -89,7 +83,7 @@ struct ShotFile {
 // kept, only a regular file replaced): on any failure none is left, neither a temporary
 // nor a part of the shot, and `error` is "PATH: REASON". A name that is one of `inputs`
 // is refused.
-bool WriteShotFiles(const std::vector<ShotFile>& files, const std::vector<FileId>& inputs, std::string& error);
+bool WriteShotFiles(const std::vector<ShotFile>& files, const Platform::SafeFiles::Inputs& inputs, std::string& error);
 
 // Fills the file at `path` (a temporary file) with `bytes`, each write and the close checked.
 bool FillFile(const std::string& path, std::string_view bytes, std::string& error);

@@ -17,7 +17,7 @@ namespace ScriptHost {
 struct Options {
   std::string shotsDir = ".";   // where `shot NAME` writes NAME.png and NAME.vga / NAME.txt
   std::string logPath;          // empty: no log
-  std::vector<FileId> inputs;   // the files the run reads (the script, --font): never written
+  Platform::SafeFiles::Inputs inputs;   // the files the run reads (the script, --font): never written
   Platform::Config config;
 };
 

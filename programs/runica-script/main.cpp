@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
   ScriptHost::ScriptFile file;
   std::string error;
   if (!file.Open(scriptPath, error)) return Fail(error);
-  options.inputs.push_back(file.id());
+  options.inputs.Add(file.id());
   std::istream& script = file.stream();
   if (!ScriptHost::CheckScript(script, error)) return Fail(scriptPath + ": " + error);
   script.clear();
@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
   const Runica5::Resumed& resumed = start.resumed;
   for (const std::string& host :
        {resumed.font.path, line.start.picture, hostPath(resumed.picture), hostPath(resumed.palette)}) {
-    if (ScriptHost::FileId id; !host.empty() && ScriptHost::IdentityOf(host, id)) options.inputs.push_back(id);
+    if (!host.empty()) options.inputs.Add(host);
   }
 
   ScriptHost::ScriptSteps steps(script);

@@ -52,6 +52,7 @@ const char* Converted(const char* name, const char* args) {
     if (*end == '\0') break;
     p = end;
   }
+  Convert::BeginCommand();
   try {
     const Convert::Command command = Convert::ParseCommandLine(words);
     std::vector<std::string> lines;
@@ -137,6 +138,7 @@ EMSCRIPTEN_KEEPALIVE const char* runica_open_picture(const char* path, const cha
   } else {
     Convert::PageDecoder::Hand(path, size > 0 ? answer[0] : 0,
                                size > 1 ? std::vector<std::uint8_t>(answer + 1, answer + size) : std::vector<std::uint8_t>());
+    Convert::BeginCommand();
     StartEntry::Start start;
     std::string how;
     if (const std::string refusal = StartEntry::WritePicture(path, fitting, dither != 0, kDrive, start, how);
