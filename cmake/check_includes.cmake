@@ -1,10 +1,10 @@
 # SPDX-License-Identifier: MIT
 # cmake -DROOT=DIR -DRULES=FILE -P check_includes.cmake — fails on every #include under DIR
 # that reaches a file of a layer its own layer may not include from. FILE holds one rule a
-# line, "FOLDER=ALLOWED FOLDERS" or "FOLDER/FILE=ALLOWED FOLDERS"; a source follows the
-# longest rule that names it or a folder holding it, and may always include from its own
-# layer. The layers are the rules' folders (platform/sdl, convert/pictures, ...): a file
-# belongs to the longest of them that holds it.
+# line, "FOLDER=ALLOWED FOLDERS" or "FOLDER/FILE=ALLOWED FOLDERS" (cmake/layer_rules.cmake
+# reads it); a source follows the longest rule that names it or a folder holding it, and may
+# always include from its own layer. The layers are the rules' folders (platform/sdl,
+# convert/pictures, ...): a file belongs to the longest of them that holds it.
 #
 # An include is resolved as the compiler would find it in the tree: "..." against the
 # including file's folder, then the root; <...> against the root. "../app/x.h", "./app/x.h"
@@ -16,50 +16,9 @@ if(NOT ROOT OR NOT RULES)
   message(FATAL_ERROR "usage: cmake -DROOT=DIR -DRULES=FILE -P check_includes.cmake")
 endif()
 
+include(${CMAKE_CURRENT_LIST_DIR}/layer_rules.cmake)
+
 set(top_folders app vga mouse browser platform convert programs data bench fuzz tests)
-
-file(STRINGS "${RULES}" rule_lines)
-set(keys "")
-set(layers "")
-foreach(line IN LISTS rule_lines)
-  string(REGEX MATCH "^([^=]+)=(.*)$" _ "${line}")
-  set(key "${CMAKE_MATCH_1}")
-  string(STRIP "${CMAKE_MATCH_2}" allowed)
-  string(REPLACE " " ";" allowed "${allowed}")
-  set(allowed_${key} "${allowed}")
-  list(APPEND keys "${key}")
-  # A rule for one file (programs/runica/main.cpp) is no layer of its own.
-  if(NOT key MATCHES "\\.[A-Za-z0-9]+$")
-    list(APPEND layers "${key}")
-  endif()
-endforeach()
-
-# The longest of `candidates` that is `path` itself (when `files_too`) or a folder holding it;
-# empty when none is.
-function(longest_match path candidates files_too out)
-  set(best "")
-  foreach(c IN LISTS candidates)
-    string(LENGTH "${c}" c_length)
-    string(LENGTH "${best}" best_length)
-    if((path MATCHES "^${c}/" OR (files_too AND path STREQUAL c)) AND c_length GREATER best_length)
-      set(best "${c}")
-    endif()
-  endforeach()
-  set(${out} "${best}" PARENT_SCOPE)
-endfunction()
-
-# The layer a file of the tree belongs to: the longest layer holding it, else platform/X for
-# the platform's parts and the first component for the rest.
-function(layer_of path out)
-  longest_match("${path}" "${layers}" FALSE f)
-  if(NOT f)
-    string(REGEX MATCH "^platform/[^/]+" f "${path}")
-  endif()
-  if(NOT f)
-    string(REGEX MATCH "^[^/]+" f "${path}")
-  endif()
-  set(${out} "${f}" PARENT_SCOPE)
-endfunction()
 
 # The file of the tree that `written` (as "..." when `quoted`, else <...>) in `source`
 # names, relative to the root; empty for one outside the tree.
@@ -91,7 +50,7 @@ set(faults 0)
 foreach(top IN LISTS top_folders)
   file(GLOB_RECURSE sources RELATIVE "${ROOT}" "${ROOT}/${top}/*.cpp" "${ROOT}/${top}/*.h")
   foreach(source IN LISTS sources)
-    longest_match("${source}" "${keys}" TRUE rule)
+    longest_match("${source}" "${rule_keys}" TRUE rule)
     if(rule STREQUAL "")
       message("${source}: no rule for its folder")
       math(EXPR faults "${faults} + 1")
