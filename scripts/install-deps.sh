@@ -37,6 +37,7 @@ run_packages=(
 )
 # Only for make test, make bench, make soak and make docs. One package a line.
 test_packages=(
+  binutils              # nm and c++filt: the layer check reads each layer's archive
   libgtest-dev
   libsdl2-image-dev     # the tests read PNGs back with a library other than the writer's
   libgmock-dev
