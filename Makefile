@@ -2,7 +2,8 @@
 # Runica: `make run` opens the program in a ready demo folder; `make test` builds and runs
 # every test (also under AddressSanitizer and UndefinedBehaviorSanitizer); `make bench`
 # measures. Each first installs the Debian packages it needs: `make build` and `make run`
-# those of the programs, the others also those of the tests (scripts/install-deps.sh).
+# those of the programs, and build them without the tests; the others also those of the
+# tests (scripts/install-deps.sh).
 
 JOBS ?= $(shell nproc)
 BUILD ?= build
@@ -24,8 +25,9 @@ deps:
 deps-tests:
 	@scripts/install-deps.sh --tests
 
+# The programs alone: the tests are `make test`'s, which turns them on in the same folder.
 build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRUNICA_WERROR=ON $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRUNICA_WERROR=ON -DBUILD_TESTING=OFF $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
 # As the desktop entry does: runica-launch prepares ~/Runica (the data files from the build)
@@ -76,18 +78,21 @@ test-release: deps-tests web release-build
 	$(RELEASE_CTEST)
 
 release-build: deps-tests
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRUNICA_WERROR=ON -DRUNICA_WEB_BUILD=$(CURDIR)/$(WEB_BUILD) $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRUNICA_WERROR=ON -DBUILD_TESTING=ON \
+	  -DRUNICA_WEB_BUILD=$(CURDIR)/$(WEB_BUILD) $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
-RELEASE_CTEST = ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure
+# ctest fails where it finds no test (a folder configured without them) instead of passing
+# on nothing.
+RELEASE_CTEST = ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure --no-tests=error
 
 # The sanitizer build is clang's, as the fuzz build is: at -O0 it compiles in half the time
 # gcc takes, and it checks the code under a second compiler's warnings.
 ASAN_CONFIGURE = cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
-  -DRUNICA_SANITIZE=ON -DRUNICA_WERROR=ON $(CMAKE_FLAGS)
+  -DRUNICA_SANITIZE=ON -DRUNICA_WERROR=ON -DBUILD_TESTING=ON $(CMAKE_FLAGS)
 SANITIZER_OPTIONS = ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-ASAN_CTEST = ctest --test-dir $(ASAN_BUILD) -j $(JOBS) --output-on-failure -LE 'xvfb|web'
+ASAN_CTEST = ctest --test-dir $(ASAN_BUILD) -j $(JOBS) --output-on-failure --no-tests=error -LE 'xvfb|web'
 
 test-asan: asan-build
 	$(SANITIZER_OPTIONS) $(ASAN_CTEST)
