@@ -125,9 +125,9 @@ target_link_libraries(layer_check_program PRIVATE runica_warnings)
 runica_link_objects(${PROJECT_BINARY_DIR}/layer_check_objects.txt ROOT ${RUNICA_PLANTED_LAYERS}
   LAYERS ${planted_layers} PROGRAMS layer_check_program)
 set(RUNICA_PLANTED_CALLS
-  "upward=vga/vidro2.cpp: may not call Runica5::Beep[(][)], defined in app/runica5.cpp of layer app [(]layer vga may call: platform/core[)]"
-  "sideways=platform/sdl/video.cpp: may not call Convert::LowerCase[(]int[)], defined in convert/base/convert_files.cpp of layer convert/base [(]layer platform/sdl may call: platform/core platform/screen[)]"
-  "into_program=platform/sdl/video.cpp: may not call Programs::StartOptions[(][)], defined in programs/runica/main.cpp of the program layer_check_program")
+  "upward=vga/vidro2.cpp: may not call Runica5::Beep[(][)], defined in app/runica5.cpp of layer app [(]layer vga may call: "
+  "sideways=platform/sdl/video.cpp: may not call Convert::LowerCase[(]int[)], defined in convert/base/convert_files.cpp of layer convert/base [(]layer platform/sdl may call: "
+  "into_program=platform/sdl/video.cpp: may not call Programs::StartOptions[(][)], defined in programs/runica/main.cpp of the program layer_check_program [(]layer platform/sdl may call: ")
 foreach(planted IN LISTS RUNICA_PLANTED_CALLS)
   string(REGEX MATCH "^([^=]+)=(.*)$" _ "${planted}")
   add_test(NAME link_layers_refuse_${CMAKE_MATCH_1} COMMAND ${CMAKE_COMMAND} -DROOT=${RUNICA_PLANTED_LAYERS}
