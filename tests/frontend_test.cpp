@@ -20,6 +20,7 @@
 #include "platform/frontend/frame_pipeline.h"
 #include "platform/frontend/pacing.h"
 #include "platform/screen/screen_image.h"
+#include "support/screen_drawing.h"
 
 namespace {
 
@@ -30,19 +31,8 @@ namespace Pacing = Platform::Pacing;
 using Platform::Scaler::Rect;
 using Platform::Scaler::Scale;
 
-void Outline(int x, int y, int size, std::uint8_t colour) {
-  std::uint8_t* vga = Display::Graphics();
-  for (int i = 0; i < size; ++i) {
-    vga[y * 320 + x + i] = vga[(y + size - 1) * 320 + x + i] = colour;
-    vga[(y + i) * 320 + x] = vga[(y + i) * 320 + x + size - 1] = colour;
-  }
-}
-
-void PutCell(int column, int row, std::uint8_t ch, std::uint8_t attr) {
-  std::uint8_t* text = Display::TextMemory(Display::ShownTextSegment());
-  text[(row * 80 + column) * 2] = ch;
-  text[(row * 80 + column) * 2 + 1] = attr;
-}
+using TestSupport::Outline;
+using TestSupport::PutCell;
 
 struct Step {
   std::string what;
