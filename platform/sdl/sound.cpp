@@ -2,9 +2,12 @@
 // platform/sdl/sound.cpp — the speaker's square wave.
 #include "platform/sdl/sound.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace SdlHost {
 namespace {
@@ -27,14 +30,40 @@ bool NoSoundCards() {
   return !found;
 }
 
+// Whether `name` in the session's runtime folder is a socket: a sound server listens there.
+bool ServerSocket(const char* name) {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime == nullptr || *runtime == '\0') return false;
+  struct stat st {};
+  return ::stat((std::string(runtime) + "/" + name).c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
+bool Set(const char* variable) {
+  const char* v = std::getenv(variable);
+  return v != nullptr && *v != '\0';
+}
+
+// The audio drivers that can work here, in SDL's order of preference: a sound server that
+// is listening, ALSA where the kernel knows a sound card. Any other driver only fills
+// standard error with its complaints before it fails (PipeWire's client library where no
+// PipeWire runs, ALSA where there is no card), so where none can work the speaker is
+// silent ("dummy") without a word.
+std::string WorkingAudioDrivers() {
+  std::string drivers;
+  const auto add = [&](const char* driver) { drivers += (drivers.empty() ? "" : ",") + std::string(driver); };
+  if (Set("PULSE_SERVER") || ServerSocket("pulse/native")) add("pulseaudio");
+  if (Set("PIPEWIRE_REMOTE") || ServerSocket("pipewire-0")) add("pipewire");
+  if (!NoSoundCards()) add("alsa");
+  return drivers.empty() ? "dummy" : drivers;
+}
+
 }  // namespace
 
 Sound::~Sound() { Close(); }
 
 void Sound::Open() {
-  if (std::getenv("SDL_AUDIODRIVER") == nullptr && NoSoundCards()) {
-    SDL_SetHint(SDL_HINT_AUDIODRIVER, "pulseaudio,pipewire");
-  }
+  // A driver the user named is taken as it is.
+  if (std::getenv("SDL_AUDIODRIVER") == nullptr) SDL_SetHint(SDL_HINT_AUDIODRIVER, WorkingAudioDrivers().c_str());
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
   SDL_AudioSpec want{};
   SDL_AudioSpec have{};

@@ -418,13 +418,15 @@ save_as() {
   expect_bar
 }
 
-# From the menu bar: QUIT; the program ends with exit code 0.
+# From the menu bar: QUIT; the program ends with exit code 0, and a run that went as it
+# should has said nothing on standard error (no sound library's complaints either).
 quit_program() {
   click_at 220 3
   sleep 0.2
   click_at 220 19
   wait_runica
   [ "$RUNICA_RC" = 0 ] || fail "QUIT ended with exit code $RUNICA_RC: $(cat "$WORK/runica.err")"
+  [ ! -s "$WORK/runica.err" ] || fail "the run said on standard error: $(head -n 3 "$WORK/runica.err")"
 }
 
 # From the capture loop: the box's top-left corner on (x, y), the character `ch` typed, its
