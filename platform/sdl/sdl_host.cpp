@@ -27,6 +27,8 @@ constexpr std::uint64_t kPumpEveryUs = 1000;
 // this long after, for what SDL finishes on its own time (a focus change it holds back until
 // it is sure of it, text from an input method).
 constexpr std::uint64_t kPumpAgainAfterUs = 250000;
+// The window's class: the desktop entry's StartupWMClass.
+constexpr char kWindowClass[] = "runica";
 
 const char kNoDisplay[] = "runica: no display available (set DISPLAY, or run it under Xvfb: xvfb-run runica)";
 
@@ -38,6 +40,11 @@ bool Host::Open(std::string& error) {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Runica");
+  // The window's class (X11's WM_CLASS, Wayland's app_id) is the desktop entry's
+  // StartupWMClass, whatever the program file is called, so that a dock shows the window
+  // under its entry. SDL reads these two from the environment; one the user set stays.
+  ::setenv("SDL_VIDEO_X11_WMCLASS", kWindowClass, 0);
+  ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", kWindowClass, 0);
   // The ending signals are caught here, not turned by SDL into the quit event, and closing
   // the window is not a quit event either: a signal must end the program even while the
   // close question is open, and only the window's close asks that question.

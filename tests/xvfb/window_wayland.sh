@@ -67,6 +67,10 @@ expect_colours "$WAIT" "the box under the pointer at the start" "105 120 $BLUE" 
 title=$(grep -o 'set_title(".*")' "$WORK/runica.err" | tail -n 1)
 [ "$title" = 'set_title("Runica — click the top strip for the menu")' ] ||
   fail "the Wayland title is ${title:-not set}"
+# Its app_id is the desktop entry's StartupWMClass, so a dock puts it under its entry.
+class=$(sed -n 's/^StartupWMClass=//p' "$(dirname "$0")/../../data/io.github.runica.Runica.desktop")
+app_id=$(grep -o 'set_app_id(".*")' "$WORK/runica.err" | tail -n 1)
+[ -n "$class" ] && [ "$app_id" = "set_app_id(\"$class\")" ] || fail "the Wayland app_id is ${app_id:-not set}, the entry's class ${class:-none}"
 resized_shot wayland
 end_with_sigterm "wayland, resized"
 
