@@ -5,7 +5,8 @@
 #   1. runica-convert picture beside ImageMagick on the same two pictures (320x200 and
 #      4000x3000): CPU and wall time;
 #   2. runica-script's peak memory for scripts of 10^4 and 10^6 steps;
-#   3. where a DOS emulator is installed (dosbox), its idle CPU for a 16-byte polling loop
+#   3. runica PICTURE refusing a picture whose every name is taken (9999 files to look at);
+#   4. where a DOS emulator is installed (dosbox), its idle CPU for a 16-byte polling loop
 #      under Xvfb, beside which Runica's own idle figures of run.sh can be read.
 set -u
 BUILD=$(realpath "${1:?usage: bench/tools.sh BUILD_DIR}")
@@ -61,6 +62,19 @@ else
     read -r wall cpu rss < <(cd "$DEMO" && measure "$SCRIPT_HOST" "$WORK/long.script")
     echo "$steps steps: peak RSS $((rss / 1024)) MB, $wall s"
   done
+fi
+echo
+
+echo "-- runica PICTURE in a folder where LETTERS.CEL ... LET9999.CEL all hold something else (refused)"
+if [ ! -x /usr/bin/time ]; then
+  echo "skipped: needs /usr/bin/time (package time)"
+else
+  mkdir -p "$WORK/taken"
+  cp "$DEMO"/* "$WORK/taken/"
+  awk 'BEGIN { for (n = 1; n <= 9999; n++) { s = "LETTERS"; if (n > 1) { d = n ""; s = substr(s, 1, 7 - length(d)) d }
+    f = "'"$WORK/taken/"'" s ".CEL"; print "x" > f; close(f) } }'
+  "$CONVERT_TOOL" view "$DEMO/SAMPLE.CEL" "$WORK/taken/letters.png" --palette "$DEMO/PALLETTE.COL" >/dev/null
+  echo "  $(cd "$WORK/taken" && median_runs env -u DISPLAY -u WAYLAND_DISPLAY "$BUILD/runica" letters.png)"
 fi
 echo
 

@@ -4,6 +4,7 @@
 #include "convert/start_picture.h"
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <system_error>
 #include <vector>
@@ -21,16 +22,28 @@ namespace Names = Platform::Dos::Names;
 constexpr std::size_t kStemChars = 8;
 constexpr int kLastNumber = 9999;
 
-// The entry of `folder` that `dosName` names (its name ignoring case), if there is one.
-std::optional<std::filesystem::path> EntryNamed(const std::filesystem::path& folder, const std::string& dosName) {
-  std::error_code ec;
-  std::optional<std::filesystem::path> found;
-  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    if (Names::SameName(name, dosName) && (!found || name < found->filename().string())) found = it->path();
+// The entries of a folder by their names in upper case, listed once: of several names that
+// differ only in case, the first in byte order, as the browser matches names.
+class FolderEntries {
+ public:
+  explicit FolderEntries(const std::filesystem::path& folder) {
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+      const std::string name = it->path().filename().string();
+      const auto [at, added] = entries_.try_emplace(Names::Upper(name), it->path());
+      if (!added && name < at->second.filename().string()) at->second = it->path();
+    }
   }
-  return found;
-}
+  // The entry that `dosName` names (its name ignoring case), if there is one.
+  std::optional<std::filesystem::path> Named(const std::string& dosName) const {
+    const auto it = entries_.find(Names::Upper(dosName));
+    if (it == entries_.end()) return std::nullopt;
+    return it->second;
+  }
+
+ private:
+  std::map<std::string, std::filesystem::path> entries_;
+};
 
 // Whether the file at `path` holds exactly `bytes`.
 bool Holds(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
@@ -90,9 +103,10 @@ StartPicture WriteStartPicture(const std::string& picturePath, Fit fit, bool dit
   }
 
   const std::filesystem::path where(folder);
+  const FolderEntries entries(where);
   const auto holdsSomethingElse = [&](const std::string& name) {
     for (const auto& [suffix, bytes] : {std::pair{".CEL", &converted.cel}, std::pair{".COL", &converted.palette}}) {
-      const std::optional<std::filesystem::path> entry = EntryNamed(where, name + suffix);
+      const std::optional<std::filesystem::path> entry = entries.Named(name + suffix);
       if (entry && !Holds(*entry, *bytes)) return true;
     }
     return false;
@@ -103,8 +117,8 @@ StartPicture WriteStartPicture(const std::string& picturePath, Fit fit, bool dit
 
   // A file that already holds its bytes stays as it is; those missing are written together.
   std::vector<OutputFile> missing;
-  if (!EntryNamed(where, start.celName)) missing.push_back({(where / start.celName).string(), std::move(converted.cel)});
-  if (!EntryNamed(where, start.paletteName)) {
+  if (!entries.Named(start.celName)) missing.push_back({(where / start.celName).string(), std::move(converted.cel)});
+  if (!entries.Named(start.paletteName)) {
     missing.push_back({(where / start.paletteName).string(), std::move(converted.palette)});
   }
   if (!missing.empty()) WriteFilesAtomically(missing);

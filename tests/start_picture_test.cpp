@@ -176,6 +176,26 @@ TEST(StartPicture, ARefusedPictureOrOptionEndsTheStartWithOneLineAndExitCode2) {
   EXPECT_EQ(TestSupport::FolderSnapshot(dir.path()), before);
 }
 
+TEST(StartPicture, AFolderWithEveryNameTakenRefusesTheStart) {
+  // LETTERS.CEL, LETTER2.CEL ... LET9999.CEL all hold something else: the folder is read
+  // once for all the names tried, and the start is refused.
+  ScratchDir dir;
+  dir.AddDemoFiles();
+  LetteringPng(dir.path() / "letters.png");
+  std::set<std::string> taken;
+  Convert::FreeStartPictureStem("LETTERS", [&](const std::string& name) {
+    taken.insert(name);
+    return true;
+  });
+  ASSERT_EQ(taken.size(), 9999u);
+  for (const std::string& name : taken) std::ofstream(dir.path() / (name + ".CEL")) << "x";
+  const auto before = TestSupport::FolderSnapshot(dir.path());
+  const auto r = RunicaWithout(dir, {"letters.png"});
+  EXPECT_EQ(r.exitCode, 2) << r.stderrText;
+  EXPECT_EQ(r.stderrText.find("runica: .: every name for LETTERS.CEL is taken"), 0u) << r.stderrText;
+  EXPECT_EQ(TestSupport::FolderSnapshot(dir.path()), before);
+}
+
 TEST(StartPicture, RunicaScriptStartsWithThePictureAsRunicaDoes) {
   ScratchDir window, script;
   window.AddDemoFiles();
