@@ -46,16 +46,17 @@ std::string FontHelp() {
     formats += "      " + std::string(format.extension) + std::string(7 - format.extension.size(), ' ') +
                Wrapped(format.keeps, 13) + "\n";
   }
-  return R"(  runica-convert font IN --size WxH OUT [--add FILE:FIRST]... [--palette P.COL] [--first N]
+  return R"(  runica-convert font IN --size WxH OUT [--add FILE:KEY=CHAR]... [--palette P.COL] [--first N]
                    [--background N|auto] [--proportional] [--spacing N] [--space-width N]
                    [--baseline N|auto] [--colour|--no-colour] [--family NAME] [--copyright TEXT]
                    [--format text|xml]
     Font files written by SAVE (or grab) in the format OUT's extension picks (in any
     case), each keeping:
 )" + formats + R"(    --size is the box size at SAVE (2..31 each). --first is the code of IN's first
-    glyph (default 32); --add FILE:FIRST joins another font file of that size, its glyphs
-    at codes from FIRST (repeatable; two files giving one code are refused), e.g. a second
-    font of lower case grabbed with the same keys: --add LOWER.FNT:97. A cell never stored
+    glyph (default 32); --add FILE:KEY=CHAR joins another font file of that size, the
+    glyph grabbed with KEY at CHAR and the others beside it, e.g. lower case grabbed with
+    the keys A to Z: --add LOWER.FNT:A=a; --add FILE:FIRST gives the code of its first
+    glyph instead (repeatable; two files giving one code are refused). A cell never stored
     (every byte 0) is no glyph, so a glyph drawn wholly in colour 0 is left out too; space
     is always there. --palette gives the colours of the indices (else the power-on
     palette, said in the output line). --background auto (the default) takes the
@@ -76,7 +77,7 @@ std::string FontHelp() {
       runica-convert font MYFONT --size 8x16 myfont.png --palette PALLETTE.COL
       runica-convert font MYFONT --size 10x10 MyFont.ttf --palette PALLETTE.COL
       runica-convert font MYFONT --size 10x10 myfont.woff2 --family "My Font"
-      runica-convert font UPPER.FNT --size 10x10 --add LOWER.FNT:97 game.fnt --proportional
+      runica-convert font UPPER.FNT --size 10x10 --add LOWER.FNT:A=a game.fnt --proportional
 
   runica-convert grab PICTURE --cell WxH OUT [--first C] [--columns N] [--origin X,Y]
                    [--gap X,Y] [--palette OUT.COL] [--only CHARS]
@@ -113,7 +114,7 @@ std::string FontHelp() {
       runica-convert import default8x16.psf.gz VGA.FNT --ink 15
 
   runica-convert sample FONT --size WxH --text TEXT OUT.png [--scale N] [--palette P.COL]
-                   [--first N] [--add FILE:FIRST]... [--proportional] [--spacing N]
+                   [--first N] [--add FILE:KEY=CHAR]... [--proportional] [--spacing N]
                    [--space-width N]
     TEXT set in the font as a PNG in the glyphs' colours, each pixel N x N (1..16,
     default 1); characters the font does not hold are left out, with a note.
@@ -194,7 +195,7 @@ std::vector<OptionSpec> With(std::vector<OptionSpec> options, const std::vector<
 }
 
 const Subcommand kFont = {"font",
-                          "font IN --size WxH OUT [--add FILE:FIRST]... [--palette P.COL] [--first N]"
+                          "font IN --size WxH OUT [--add FILE:KEY=CHAR]... [--palette P.COL] [--first N]"
                           " [--background N|auto] [--proportional] [--spacing N] [--space-width N]"
                           " [--baseline N|auto] [--colour|--no-colour] [--family NAME] [--copyright TEXT]"
                           " [--format text|xml]",
@@ -223,7 +224,7 @@ const Subcommand kImport = {"import",
                             {{"--ink", true}, {"--background", true}}};
 const Subcommand kSample = {"sample",
                             "sample FONT --size WxH --text TEXT OUT.png [--scale N] [--palette P.COL] [--first N]"
-                            " [--add FILE:FIRST]... [--proportional] [--spacing N] [--space-width N]",
+                            " [--add FILE:KEY=CHAR]... [--proportional] [--spacing N] [--space-width N]",
                             {"FONT", "OUT.png"},
                             {{"--size", true},
                              {"--text", true},
@@ -366,13 +367,43 @@ long FirstGlyphCode(const Subcommand& sub, const Arguments& a) {
   return NumberOption(sub, a, "--first", 0, kLastFirstCode, "a code 0.." + std::to_string(kLastFirstCode)).value_or(32);
 }
 
-// --add FILE:FIRST, each: the file up to the last colon, its first code after it.
+// The key that grabbed glyph k of a font file is the character 32 + k: space to ].
+constexpr char32_t kFirstKey = 32, kLastKey = 93;
+
+// --add FILE:K=C or FILE:FIRST, each: the file up to the last colon; after it either "the
+// glyph grabbed with key K is the character C" (a value holding "="), which puts glyph
+// K - 32 at C, or the code of the file's first glyph.
 std::vector<FontSource> AddedFonts(const Subcommand& sub, const Arguments& a) {
   std::vector<FontSource> added;
   for (const std::string& text : a.All("--add")) {
     const std::size_t colon = text.rfind(':');
-    const auto first = colon == std::string::npos ? std::nullopt : NumberIn(text.substr(colon + 1), 0, kLastFirstCode);
-    if (!first || colon == 0) Refuse(sub, "--add must be FILE:FIRST, e.g. --add LOWER.FNT:97, not '" + text + "'");
+    const std::string value = colon == std::string::npos ? std::string() : text.substr(colon + 1);
+    if (colon == std::string::npos || colon == 0) {
+      Refuse(sub, "--add must be FILE:KEY=CHAR or FILE:FIRST, e.g. --add LOWER.FNT:A=a, not '" + text + "'");
+    }
+    std::optional<long> first;
+    if (value.find('=') != std::string::npos) {
+      // The key and the character, one each, either side of the "=" (a key of "=" too).
+      const std::vector<char32_t> chars = Platform::Cp437::DecodeUtf8(value);
+      std::string again;
+      for (const char32_t c : chars) Platform::Cp437::AppendUtf8(again, c);
+      if (again != value || chars.size() != 3 || chars[1] != U'=') {
+        Refuse(sub, "--add FILE:KEY=CHAR takes one key and one character, e.g. --add LOWER.FNT:A=a, not '" + text + "'");
+      }
+      if (chars[0] < kFirstKey || chars[0] > kLastKey) {
+        Refuse(sub, "--add FILE:KEY=CHAR takes a key that grabs, space to ] (capitals, digits and signs), not '" +
+                        text + "'");
+      }
+      first = static_cast<long>(chars[2]) - static_cast<long>(chars[0] - kFirstKey);
+      if (*first < 0 || *first > kLastFirstCode) {
+        Refuse(sub, "--add " + text + " would give the file's glyphs the codes " + std::to_string(*first) + ".." +
+                        std::to_string(*first + 61) + ", not all of them in 0.." +
+                        std::to_string(kLastFirstCode + 61));
+      }
+    } else {
+      first = NumberIn(value, 0, kLastFirstCode);
+      if (!first) Refuse(sub, "--add must be FILE:KEY=CHAR or FILE:FIRST, e.g. --add LOWER.FNT:A=a, not '" + text + "'");
+    }
     added.push_back({text.substr(0, colon), *first});
   }
   return added;

@@ -76,8 +76,45 @@ TEST_F(Export, AddJoinsFontFilesAtTheirCodesAndRefusesACodeTwoFilesGive) {
   const auto twice = Convert(dir_, {"font", "FONT", "--size", Sheet::kCell, "--add", "LOWER:60", "twice.bdf"});
   TestSupport::ExpectOneLineRefusal(twice, "LOWER: code 61 is given by FONT too");
   TestSupport::ExpectOneLineRefusal(Convert(dir_, {"font", "FONT", "--size", Sheet::kCell, "--add", "LOWER", "x.bdf"}),
-                                    "--add must be FILE:FIRST");
+                                    "--add must be FILE:KEY=CHAR or FILE:FIRST");
   EXPECT_FALSE(dir_.Has("twice.bdf"));
+}
+
+TEST_F(Export, AddByTheKeyThatGrabbedAGlyphPutsItAtItsCharacter) {
+  // Lower case grabbed in the window with the keys A to Z: LOWER.FNT:A=a puts the glyph of
+  // key A (glyph 33) at a, and so a..z at 97..122; the numeric form says the same as :64.
+  dir_.Write("LOWER", Sheet::Font());
+  // (FONT's own glyphs from 200 on, out of the way.)
+  const auto r = Convert(dir_, {"font", "FONT", "--size", Sheet::kCell, "--first", "200", "--add", "LOWER:A=a", "keys.bdf"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const std::vector<long> codes = Encodings(Text(dir_.Read("keys.bdf")));
+  for (long code = 'a'; code <= 'z'; ++code) EXPECT_NE(std::find(codes.begin(), codes.end(), code), codes.end()) << code;
+  ASSERT_EQ(Convert(dir_, {"font", "FONT", "--size", Sheet::kCell, "--first", "200", "--add", "LOWER:64", "first.bdf"}).exitCode,
+            0);
+  EXPECT_EQ(codes, Encodings(Text(dir_.Read("first.bdf"))));
+  // A key of "=" and any character; FILE may hold colons and "=" of its own: the glyph of
+  // key "=" (glyph 29) lands at U+00E9.
+  dir_.Write("A=B:C", Sheet::Font());
+  const auto eq =
+      Convert(dir_, {"font", "FONT", "--size", Sheet::kCell, "--first", "400", "--add", "A=B:C:==\u00e9", "eq.bdf"});
+  ASSERT_EQ(eq.exitCode, 0) << eq.err;
+  const std::vector<long> eqCodes = Encodings(Text(dir_.Read("eq.bdf")));
+  EXPECT_NE(std::find(eqCodes.begin(), eqCodes.end(), 0xe9), eqCodes.end());
+
+  struct Case {
+    const char* add;
+    const char* says;
+  } const refused[] = {
+      {"LOWER:a=a", "takes a key that grabs, space to ]"},   // keys grab in upper case
+      {"LOWER:A=", "takes one key and one character"},
+      {"LOWER:AB=a", "takes one key and one character"},
+      {"LOWER:]=!", "would give the file's glyphs the codes -28..33"},
+  };
+  for (const Case& c : refused) {
+    TestSupport::ExpectOneLineRefusal(Convert(dir_, {"font", "FONT", "--size", Sheet::kCell, "--add", c.add, "r.bdf"}),
+                                      c.says);
+  }
+  EXPECT_FALSE(dir_.Has("r.bdf"));
 }
 
 TEST_F(Export, GrabOnlyReplacesTheNamedGlyphsAndKeepsEveryOtherByte) {
