@@ -8,6 +8,7 @@
 #include <map>
 #include <sstream>
 #include <optional>
+#include <system_error>
 #include <tuple>
 #include <utility>
 
@@ -17,6 +18,7 @@
 #include "convert/pictures/picture_decode.h"
 #include "convert/pictures/picture_formats.h"
 #include "platform/core/font_sizes.h"
+#include "platform/core/state_record.h"
 #include "platform/screen/cp437.h"
 
 namespace Convert {
@@ -443,7 +445,27 @@ FontExportOptions ParseFont(const std::vector<std::string>& args) {
   options.input = a.operands[0];
   options.output = a.operands[1];
   options.palette = a.Option("--palette");
-  std::tie(options.width, options.height) = BoxSize(kFont, a, "--size", "the box size the font was saved at");
+  if (!a.Has("--size")) {
+    // A font saved by Runica is found as --font finds it, and takes its recorded size and
+    // palette; any other still needs --size.
+    const Platform::StateRecord::FoundFont found = Platform::StateRecord::FindFont(options.input);
+    if (found.recorded) {
+      options.input = found.path;
+      options.width = found.record.width;
+      options.height = found.record.height;
+      std::error_code ec;
+      const std::string& palette = found.record.palette;
+      if (!options.palette && !palette.empty() && std::filesystem::is_regular_file(palette, ec) &&
+          std::filesystem::file_size(palette, ec) == 768 && !ec) {
+        options.palette = palette;
+      }
+      options.found = Platform::StateRecord::FoundNote(a.operands[0], found, true) +
+                      (options.palette && !a.Has("--palette") ? ", with its palette " + *options.palette : std::string());
+    }
+  }
+  if (options.found.empty()) {
+    std::tie(options.width, options.height) = BoxSize(kFont, a, "--size", "the box size the font was saved at");
+  }
   options.first = FirstGlyphCode(kFont, a);
   options.added = AddedFonts(kFont, a);
   TakeExportOptions(kFont, a, options);
