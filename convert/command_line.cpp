@@ -48,13 +48,14 @@ std::string FontHelp() {
     formats += "      " + std::string(format.extension) + std::string(7 - format.extension.size(), ' ') +
                Wrapped(format.keeps, 13) + "\n";
   }
-  return R"(  runica-convert font IN --size WxH OUT [--add FILE:FIRST]... [--palette P.COL] [--first N]
+  return R"(  runica-convert font IN [--size WxH] OUT [--add FILE:FIRST]... [--palette P.COL] [--first N]
                    [--background N|auto] [--proportional] [--spacing N] [--space-width N]
                    [--baseline N|auto] [--colour|--no-colour] [--family NAME] [--copyright TEXT]
                    [--format text|xml]
     Font files written by SAVE (or grab) in the format OUT's extension picks (in any
     case), each keeping:
-)" + formats + R"(    --size is the box size at SAVE (2..31 each). --first is the code of IN's first
+)" + formats + R"(    --size is the box size at SAVE (2..31 each); left out, a font Runica saved takes the
+    size (and, without --palette, the palette) recorded at its SAVE. --first is the code of IN's first
     glyph (default 32); --add FILE:FIRST joins another font file of that size, its glyphs
     at codes from FIRST (repeatable; two files giving one code are refused), e.g. a second
     font of lower case grabbed with the same keys: --add LOWER.FNT:97. A cell never stored
@@ -196,7 +197,7 @@ std::vector<OptionSpec> With(std::vector<OptionSpec> options, const std::vector<
 }
 
 const Subcommand kFont = {"font",
-                          "font IN --size WxH OUT [--add FILE:FIRST]... [--palette P.COL] [--first N]"
+                          "font IN [--size WxH] OUT [--add FILE:FIRST]... [--palette P.COL] [--first N]"
                           " [--background N|auto] [--proportional] [--spacing N] [--space-width N]"
                           " [--baseline N|auto] [--colour|--no-colour] [--family NAME] [--copyright TEXT]"
                           " [--format text|xml]",
