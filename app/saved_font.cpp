@@ -6,9 +6,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
-#include <system_error>
 
 #include <sys/stat.h>
 
@@ -30,31 +28,6 @@ bool ParseSide(std::string_view text, int& value) {
   return ec == std::errc{} && end == text.data() + text.size() && FontSizes::IsSide(value);
 }
 
-bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (UpCase(a[i]) != UpCase(b[i])) return false;
-  }
-  return true;
-}
-
-// `path`, or where nothing has that name, the first entry of its folder, in byte order,
-// whose name matches its last part without regard to case; `path` when none does.
-std::string MatchingName(const std::string& path) {
-  std::error_code ec;
-  const std::filesystem::path given(path);
-  if (std::filesystem::symlink_status(given, ec).type() != std::filesystem::file_type::not_found) return path;
-  const std::string wanted = given.filename().string();
-  if (wanted.empty()) return path;
-  const std::filesystem::path folder = given.parent_path().empty() ? std::filesystem::path(".") : given.parent_path();
-  std::string found;
-  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    if (SameNameIgnoringCase(name, wanted) && (found.empty() || name < found)) found = name;
-  }
-  return found.empty() ? path : (given.parent_path() / found).string();
-}
-
 }  // namespace
 
 bool ParseBoxSize(std::string_view text, int& width, int& height) {
@@ -69,7 +42,7 @@ bool ReadSavedFont(const std::string& given, std::string_view size, SavedFont& f
     error = "--size " + std::string(size) + ": give the box size the font was saved at, as WxH, each from 2 to 31 (e.g. 10x10)";
     return false;
   }
-  const std::string path = MatchingName(given);
+  const std::string path = Platform::StateRecord::MatchingName(given);
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {
     error = path + ": " + std::strerror(errno);
@@ -151,18 +124,12 @@ void TakeFont(const SavedFont& font) {
 }  // namespace
 
 bool ResumeFont(const std::string& path, std::string_view size, Resumed& resumed, std::string& error) {
-  StateRecord::Record record;
-  const bool recorded = StateRecord::Read(record);
-  // The record speaks for the file only while the file still has its recorded size.
-  std::error_code ec;
-  const std::string matched = MatchingName(path);
-  const bool same = recorded && std::filesystem::equivalent(record.font, matched, ec) &&
-                    std::filesystem::file_size(matched, ec) == FontSizes::FileBytes(record.width, record.height) && !ec;
-  const std::string recordedSize = std::to_string(record.width) + "x" + std::to_string(record.height);
-  if (!ReadSavedFont(path, size.empty() && same ? std::string_view(recordedSize) : size, resumed.font, error)) {
-    return false;
-  }
-  if (same) TakeRecordedFiles(record, resumed);
+  const StateRecord::FoundFont found = StateRecord::FindFont(path);
+  const std::string recordedSize = std::to_string(found.record.width) + "x" + std::to_string(found.record.height);
+  const bool sizeTaken = size.empty() && found.recorded;
+  if (!ReadSavedFont(found.path, sizeTaken ? std::string_view(recordedSize) : size, resumed.font, error)) return false;
+  if (found.recorded) TakeRecordedFiles(found.record, resumed);
+  resumed.found = StateRecord::FoundNote(path, found, sizeTaken);
   return true;
 }
 

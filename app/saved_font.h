@@ -24,7 +24,7 @@ bool ParseBoxSize(std::string_view text, int& width, int& height);
 // Reads the font file at host path `path`, saved at the box size `size` ("WxH"). Where no
 // file has that exact name, the entry of its folder whose name is the last part of `path`
 // without regard to case is taken, as the browser matches names (of several such, the first
-// in byte order). An empty `size` takes the one box size the file's length fits. False, with
+// in byte order: Platform::StateRecord::MatchingName). An empty `size` takes the one box size the file's length fits. False, with
 // one line for the user in `error`, when the size is not a box size, the file is missing,
 // unreadable or not exactly 62 x W x H bytes (the line then names the sizes that would
 // fit), or no size was given and several fit (the line lists them).
@@ -35,11 +35,13 @@ bool ReadSavedFont(const std::string& path, std::string_view size, SavedFont& fo
 struct Resumed {
   SavedFont font;
   std::string picture, palette;
+  std::string found;   // where the font or its size came from, when the record gave them
 };
 
-// --font PATH [--size WxH]: ReadSavedFont; where the file is the font recorded last (the
-// hosts' record of where the user left off), its recorded size stands in for a missing
-// `size`, and its recorded picture and palette are taken where they still are.
+// --font PATH [--size WxH]: ReadSavedFont of the file Platform::StateRecord::FindFont finds
+// (PATH in any case, or where there is none, the font of that name saved last); where the
+// record knows the file, its recorded size stands in for a missing `size`, its recorded
+// picture and palette are taken where they still are, and `found` says so.
 bool ResumeFont(const std::string& path, std::string_view size, Resumed& resumed, std::string& error);
 // --last: the font recorded last, at its recorded size, with its picture and palette where
 // they still are. False when none is recorded, or its file is gone or no longer fits the

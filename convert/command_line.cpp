@@ -8,6 +8,7 @@
 #include <map>
 #include <sstream>
 #include <optional>
+#include <system_error>
 #include <tuple>
 #include <utility>
 
@@ -17,6 +18,7 @@
 #include "convert/pictures/picture_decode.h"
 #include "convert/pictures/picture_formats.h"
 #include "platform/core/font_sizes.h"
+#include "platform/core/state_record.h"
 #include "platform/screen/cp437.h"
 
 namespace Convert {
@@ -46,16 +48,17 @@ std::string FontHelp() {
     formats += "      " + std::string(format.extension) + std::string(7 - format.extension.size(), ' ') +
                Wrapped(format.keeps, 13) + "\n";
   }
-  return R"(  runica-convert font IN --size WxH OUT [--add FILE:KEY=CHAR]... [--palette P.COL] [--first N]
+  return R"(  runica-convert font IN [--size WxH] OUT [--add FILE:KEY=CHAR]... [--palette P.COL] [--first N]
                    [--background N|auto] [--proportional] [--spacing N] [--space-width N]
                    [--baseline N|auto] [--colour|--no-colour] [--family NAME] [--copyright TEXT]
                    [--format text|xml]
     Font files written by SAVE (or grab) in the format OUT's extension picks (in any
     case), each keeping:
-)" + formats + R"(    --size is the box size at SAVE (2..31 each). --first is the code of IN's first
-    glyph (default 32); --add FILE:KEY=CHAR joins another font file of that size, the
-    glyph grabbed with KEY at CHAR and the others beside it, e.g. lower case grabbed with
-    the keys A to Z: --add LOWER.FNT:A=a; --add FILE:FIRST gives the code of its first
+)" + formats + R"(    --size is the box size at SAVE (2..31 each); left out, a font Runica saved takes the
+    size (and, without --palette, the palette) recorded at its SAVE. --first is the code of
+    IN's first glyph (default 32); --add FILE:KEY=CHAR joins another font file of that size,
+    the glyph grabbed with KEY at CHAR and the others beside it, e.g. lower case grabbed
+    with the keys A to Z: --add LOWER.FNT:A=a; --add FILE:FIRST gives the code of its first
     glyph instead (repeatable; two files giving one code are refused). A cell never stored
     (every byte 0) is no glyph, so a glyph drawn wholly in colour 0 is left out too; space
     is always there. --palette gives the colours of the indices (else the power-on
@@ -195,7 +198,7 @@ std::vector<OptionSpec> With(std::vector<OptionSpec> options, const std::vector<
 }
 
 const Subcommand kFont = {"font",
-                          "font IN --size WxH OUT [--add FILE:KEY=CHAR]... [--palette P.COL] [--first N]"
+                          "font IN [--size WxH] OUT [--add FILE:KEY=CHAR]... [--palette P.COL] [--first N]"
                           " [--background N|auto] [--proportional] [--spacing N] [--space-width N]"
                           " [--baseline N|auto] [--colour|--no-colour] [--family NAME] [--copyright TEXT]"
                           " [--format text|xml]",
@@ -474,7 +477,27 @@ FontExportOptions ParseFont(const std::vector<std::string>& args) {
   options.input = a.operands[0];
   options.output = a.operands[1];
   options.palette = a.Option("--palette");
-  std::tie(options.width, options.height) = BoxSize(kFont, a, "--size", "the box size the font was saved at");
+  if (!a.Has("--size")) {
+    // A font saved by Runica is found as --font finds it, and takes its recorded size and
+    // palette; any other still needs --size.
+    const Platform::StateRecord::FoundFont found = Platform::StateRecord::FindFont(options.input);
+    if (found.recorded) {
+      options.input = found.path;
+      options.width = found.record.width;
+      options.height = found.record.height;
+      std::error_code ec;
+      const std::string& palette = found.record.palette;
+      if (!options.palette && !palette.empty() && std::filesystem::is_regular_file(palette, ec) &&
+          std::filesystem::file_size(palette, ec) == 768 && !ec) {
+        options.palette = palette;
+      }
+      options.found = Platform::StateRecord::FoundNote(a.operands[0], found, true) +
+                      (options.palette && !a.Has("--palette") ? ", with its palette " + *options.palette : std::string());
+    }
+  }
+  if (options.found.empty()) {
+    std::tie(options.width, options.height) = BoxSize(kFont, a, "--size", "the box size the font was saved at");
+  }
   options.first = FirstGlyphCode(kFont, a);
   options.added = AddedFonts(kFont, a);
   TakeExportOptions(kFont, a, options);

@@ -46,7 +46,9 @@ std::vector<std::string> ExportFont(const FontExportOptions& options) {
                                     (options.background ? "" : " (chosen from the glyphs' borders)")};
   if (format->coloured && !options.palette) notes.push_back("in the power-on colours (no --palette given)");
   notes.push_back(baseline);
-  return WriteExport(made, font, options.output, notes);
+  std::vector<std::string> lines = WriteExport(made, font, options.output, notes);
+  if (!options.found.empty()) lines.insert(lines.begin(), options.found);
+  return lines;
 }
 
 }  // namespace Convert

@@ -21,6 +21,7 @@ struct FontExportOptions {
   std::optional<int> background;       // --background N; none: auto (the glyphs' borders)
   FontSetting setting;                 // --proportional, --spacing, --space-width, --baseline
   ExportChoices choices;               // --format, --colour or --no-colour, --family, --copyright
+  std::string found;                   // where the size came from, when the record of fonts saved gave it
 };
 
 // Writes the font in the output's format and returns the lines that say what was written.

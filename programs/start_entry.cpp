@@ -31,6 +31,7 @@ std::string Prepare(const Platform::Start::Options& options, Start& start, Notes
   if (!options.fontPath.empty()) {
     if (!Runica5::ResumeFont(options.fontPath, options.fontSize, start.resumed, error)) return error;
     start.withFont = true;
+    notes.fontFound = Platform::ShownName(start.resumed.found);
   } else if (options.last) {
     start.withFont = Runica5::ResumeLast(start.resumed, error);
     if (!start.withFont) {

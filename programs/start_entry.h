@@ -22,6 +22,7 @@ struct Start {
 // What the user is told of a start that goes ahead; each empty when there is nothing to say.
 struct Notes {
   std::string fontNotTaken;   // why the font saved last is not taken (--last)
+  std::string fontFound;      // where the font of --font or its size came from, from the record
   std::string shown;          // "PICTURE is shown as NAME.CEL with NAME.COL (how)"
 };
 

@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: MIT
 // Your font where you left it: each SAVE records the font, its box size and the picture and
-// palette last loaded in $XDG_STATE_HOME/runica; --last takes all of it up again, --font
-// finds a name in any case and takes the recorded size; a broken record is ignored.
+// palette last loaded in $XDG_STATE_HOME/runica, and keeps them in the list of fonts saved;
+// --last takes all of it up again, --font and runica-convert font find a name in any case,
+// or in the list, and take the recorded size; a broken record is ignored; a record that
+// cannot be written is said once.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <future>
 #include <fstream>
+#include <set>
 
 #include "scripts/app_fixtures.h"
 #include "support/script_run.h"
@@ -55,8 +59,14 @@ TEST(StateRecord, SaveRecordsTheFontItsSizeAndThePictureAndPaletteAndLastTakesTh
   EXPECT_EQ(TestSupport::ReadText(RecordFile(dir)), "runica state 1\nfont=" + (here / "MYFONT").string() +
                                                         "\nsize=12x10\npicture=" + (here / "A.CEL").string() +
                                                         "\npalette=" + (here / "0.PAL").string() + "\n");
-  // Nothing else is left in the record's folder.
-  EXPECT_EQ(std::distance(fs::directory_iterator(RecordFile(dir).parent_path()), fs::directory_iterator()), 1);
+  // The list holds the same font; nothing else (no temporary file) is left in the folder.
+  EXPECT_EQ(TestSupport::ReadText(RecordFile(dir).parent_path() / "fonts"),
+            "runica fonts 1" + TestSupport::ReadText(RecordFile(dir)).substr(14));
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(RecordFile(dir).parent_path())) {
+    names.insert(entry.path().filename().string());
+  }
+  EXPECT_EQ(names, (std::set<std::string>{".lock", "fonts", "last-font"}));
 
   // --last, from another folder: the picture in its own palette at once, and SAVE (no key
   // pressed) writes the same glyphs at the same size.
@@ -91,7 +101,7 @@ TEST(StateRecord, FontNameMatchesInAnyCaseAndTakesTheRecordedSize) {
 
   // Without the record the size is asked for, and the sizes listed; one that only one size
   // fits (31x31) is taken at that size.
-  fs::remove(RecordFile(dir));
+  fs::remove_all(RecordFile(dir).parent_path());
   r = RunScriptWith(dir, "", {"--font", "myfont"});
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_EQ(r.stderrText.find("runica-script: "), 0u) << r.stderrText;
@@ -131,6 +141,8 @@ TEST(StateRecord, AMissingDamagedOrForeignRecordIsIgnored) {
       {"a font of another size", "runica state 1\n" + font + "size=10x10\n"},
       {"not a file", ""},
   };
+  // The record alone: where there is no list, the list would start from it.
+  fs::remove(RecordFile(dir).parent_path() / "fonts");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove_all(RecordFile(dir));
@@ -156,6 +168,139 @@ TEST(StateRecord, AMissingDamagedOrForeignRecordIsIgnored) {
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_NE(r.stderrText.find("saved at which box size?"), std::string::npos) << r.stderrText;
   }
+}
+
+fs::path ListFile(const ScratchDir& dir) { return dir.out() / "state" / "runica" / "fonts"; }
+
+std::string Entry(const fs::path& font, const std::string& size, const std::string& more = {}) {
+  return "font=" + font.string() + "\nsize=" + size + "\n" + more;
+}
+
+TEST(FontList, EveryFontSavedIsTakenUpAtItsSizeByTheHostsAndTheConverter) {
+  ScratchDir dir;
+  WithPictureAndPalette(dir);
+  SaveFirstFont(dir);
+  // LOWER at 10x10, in a run of its own: its 6200 bytes fit five sizes, MYFONT's ten.
+  ASSERT_EQ(RunScriptWith(dir, SaveAs("LOWER"), {}).exitCode, 255);
+  const fs::path here = fs::canonical(dir.path());
+  const std::string lower = Entry(here / "LOWER", "10x10", "palette=" + (here / "PALLETTE.COL").string() + "\n");
+  const std::string myfont = Entry(here / "MYFONT", "12x10", "picture=" + (here / "A.CEL").string() + "\npalette=" +
+                                                                  (here / "0.PAL").string() + "\n");
+  EXPECT_EQ(TestSupport::ReadText(ListFile(dir)), "runica fonts 1\n" + lower + myfont);
+  EXPECT_EQ(TestSupport::ReadText(RecordFile(dir)), "runica state 1\n" + lower);
+
+  // --font of the first: its size, its picture in its palette, and where the size came from.
+  auto r = RunScriptWith(dir, "idle 1\nshot first\n" + SaveAs("AGAIN"), {"--font", "myfont"});
+  EXPECT_EQ(r.exitCode, 255) << r.stderrText;
+  EXPECT_NE(r.stderrText.find("runica-script: MYFONT: the box size 12x10 recorded at its SAVE\n"), std::string::npos)
+      << r.stderrText;
+  EXPECT_EQ(dir.Read("AGAIN"), dir.Read("MYFONT"));
+  EXPECT_EQ(ReadVgaShot(dir, "first").palette, OddPalette());
+  EXPECT_EQ(ReadVgaShot(dir, "first").at(200, 100), Gradient(200, 100));
+
+  // The converter without --size: the recorded size and palette, said on the first line.
+  r = RunProgram(dir.path(), dir.out(), {RUNICA_CONVERT_EXE, "font", "MYFONT", "out.bdf"});
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  EXPECT_EQ(r.stdoutText.find("MYFONT: the box size 12x10 recorded at its SAVE, with its palette " +
+                              (here / "0.PAL").string() + "\n"),
+            0u)
+      << r.stdoutText;
+  EXPECT_NE(TestSupport::ReadText(dir.path() / "out.bdf").find("\nFONTBOUNDINGBOX 12 10 "), std::string::npos);
+  // A file Runica never saved still needs --size.
+  dir.Write("OTHER", Bytes(62 * 12 * 10, 1));
+  r = RunProgram(dir.path(), dir.out(), {RUNICA_CONVERT_EXE, "font", "OTHER", "other.bdf"});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_NE(r.stderrText.find("--size WxH is missing"), std::string::npos) << r.stderrText;
+
+  // From another folder, where no MYFONT is: the font of that name saved last, its path said.
+  ScratchDir other;
+  other.AddDemoFiles();
+  fs::copy(dir.out() / "state", other.out() / "state", fs::copy_options::recursive);
+  r = RunScriptWith(other, SaveAs("AGAIN"), {"--font", "myfont"});
+  EXPECT_EQ(r.exitCode, 255) << r.stderrText;
+  EXPECT_NE(r.stderrText.find("runica-script: myfont: no such file here; taking " + (here / "MYFONT").string() +
+                              ", the font of that name saved last, at the box size 12x10 recorded at its SAVE\n"),
+            std::string::npos)
+      << r.stderrText;
+  EXPECT_EQ(other.Read("AGAIN"), dir.Read("MYFONT"));
+  r = RunProgram(other.path(), other.out(), {RUNICA_CONVERT_EXE, "font", "MyFont", "out.bdf"});
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  EXPECT_NE(TestSupport::ReadText(other.path() / "out.bdf").find("\nFONTBOUNDINGBOX 12 10 "), std::string::npos);
+}
+
+TEST(FontList, StartsFromTheRecordKeepsOneEntryAPathAndAtMost64) {
+  ScratchDir dir;
+  dir.AddDemoFiles();
+  const fs::path here = fs::canonical(dir.path());
+  fs::create_directories(RecordFile(dir).parent_path());
+  struct Case {
+    const char* what;
+    std::string record, list;   // before the SAVE of NEW at 10x10 (an empty list: none)
+    std::string after;          // the list after it, below its header and NEW's entry
+                                // (NEW is saved afresh each time: SAVE asks before it replaces)
+  };
+  std::string many, kept;
+  for (int n = 0; n < 64; ++n) {
+    const std::string entry = Entry("/fonts/F" + std::to_string(n), "10x10");
+    many += n == 7 ? Entry(here / "NEW", "12x10") : entry;
+    if (n < 63 && n != 7) kept += entry;
+  }
+  const Case cases[] = {
+      {"no list: started from the record", "runica state 1\n" + Entry("/fonts/OLD", "8x8"), "", Entry("/fonts/OLD", "8x8")},
+      {"NEW's old entry is replaced", "", "runica fonts 1\n" + Entry("/fonts/A", "8x8") + Entry(here / "NEW", "4x25"),
+       Entry("/fonts/A", "8x8")},
+      {"64 entries: the oldest goes", "", "runica fonts 1\n" + many, kept + Entry("/fonts/F63", "10x10")},
+      {"a damaged list counts as none", "", "runica fonts 1\nfont=/fonts/A\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(RecordFile(dir));
+    fs::remove(ListFile(dir));
+    fs::remove(dir.path() / "NEW");
+    if (!c.record.empty()) std::ofstream(RecordFile(dir), std::ios::binary) << c.record;
+    if (!c.list.empty()) std::ofstream(ListFile(dir), std::ios::binary) << c.list;
+    ASSERT_EQ(RunScriptWith(dir, SaveAs("NEW"), {}).exitCode, 255);
+    EXPECT_EQ(TestSupport::ReadText(ListFile(dir)),
+              "runica fonts 1\n" + Entry(here / "NEW", "10x10", "palette=" + (here / "PALLETTE.COL").string() + "\n") +
+                  c.after);
+  }
+}
+
+TEST(FontList, TwoProgramsSavingAtOnceKeepBothEntries) {
+  // Two folders sharing one state folder; in each round both programs start together and
+  // SAVE after the same steps.
+  ScratchDir a, b;
+  a.AddDemoFiles();
+  b.AddDemoFiles();
+  fs::create_directories(a.out() / "state");
+  fs::create_directory_symlink(a.out() / "state", b.out() / "state");
+  constexpr int kRounds = 8;
+  for (int n = 0; n < kRounds; ++n) {
+    auto first = std::async(std::launch::async, [&] { return RunScriptWith(a, SaveAs("A" + std::to_string(n)), {}); });
+    auto second = std::async(std::launch::async, [&] { return RunScriptWith(b, SaveAs("B" + std::to_string(n)), {}); });
+    ASSERT_EQ(first.get().exitCode, 255);
+    ASSERT_EQ(second.get().exitCode, 255);
+  }
+  const std::string list = TestSupport::ReadText(ListFile(a));
+  for (int n = 0; n < kRounds; ++n) {
+    for (const ScratchDir* dir : {&a, &b}) {
+      const std::string name = (dir == &a ? "A" : "B") + std::to_string(n);
+      EXPECT_NE(list.find("font=" + (fs::canonical(dir->path()) / name).string() + "\n"), std::string::npos) << name;
+    }
+  }
+}
+
+TEST(FontList, ARecordThatCannotBeWrittenIsSaidOnceAndSaveGoesOn) {
+  ScratchDir dir;
+  dir.AddDemoFiles();
+  std::ofstream(dir.out() / "state") << "a file where the state folder would be\n";
+  const auto r = RunScriptWith(dir, SaveAs("ONE") + SaveAs("TWO"), {});
+  EXPECT_EQ(r.exitCode, 255) << r.stderrText;
+  EXPECT_EQ(dir.Read("ONE").size(), 6200u);
+  EXPECT_EQ(dir.Read("TWO").size(), 6200u);
+  const std::string line = "runica-script: the fonts saved cannot be recorded (" + (dir.out() / "state").string() +
+                           "/runica: Not a directory); the font itself is saved\n";
+  EXPECT_EQ(r.stderrText, line + "script ended\n");
 }
 
 }  // namespace

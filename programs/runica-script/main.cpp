@@ -102,6 +102,7 @@ int main(int argc, char** argv) {
   }
   // Standard output is the screen's transcript: how the picture is shown goes beside the
   // other messages.
+  if (!notes.fontFound.empty()) std::cerr << "runica-script: " << notes.fontFound << '\n';
   if (!notes.shown.empty()) std::cerr << "runica-script: " << notes.shown << '\n';
   // The font, the picture given and the picture and palette shown are inputs: no shot or
   // log replaces them.
@@ -118,7 +119,8 @@ int main(int argc, char** argv) {
 
   ScriptHost::ScriptSteps steps(script);
   Platform::StateRecord::RecordEverySave(
-      [] { return Platform::StateRecord::ProgramState{Runica5::XSize, Runica5::Ysize, Runica5::PallFile}; });
+      [] { return Platform::StateRecord::ProgramState{Runica5::XSize, Runica5::Ysize, Runica5::PallFile}; },
+      [](const std::string& why) { std::cerr << "runica-script: " << Platform::ShownName(why) << '\n'; });
   const ScriptHost::Outcome outcome = ScriptHost::Run(steps, options, StartEntry::Program(start));
   if (!outcome.hostError.empty()) return Fail(outcome.hostError);
   if (!outcome.errorMessage.empty()) std::cerr << outcome.errorMessage << '\n';

@@ -158,6 +158,7 @@ int main(int argc, char** argv) {
   if (!notes.fontNotTaken.empty()) {
     std::fprintf(stderr, "runica: the font saved last is not taken: %s\n", notes.fontNotTaken.c_str());
   }
+  if (!notes.fontFound.empty()) std::printf("runica: %s\n", notes.fontFound.c_str());
   if (!notes.shown.empty()) {
     std::printf("runica: %s\n", notes.shown.c_str());
     std::fflush(stdout);
@@ -170,8 +171,15 @@ int main(int argc, char** argv) {
     return 1;
   }
   host.SetUnsavedQuery([] { return Runica5::GlyphsUnsaved; });
+  // A record that cannot be written is said once, at the SAVE it first fails for, and with
+  // --show-errors again in a box at the end.
+  std::string notRecorded;
   Platform::StateRecord::RecordEverySave(
-      [] { return Platform::StateRecord::ProgramState{Runica5::XSize, Runica5::Ysize, Runica5::PallFile}; });
+      [] { return Platform::StateRecord::ProgramState{Runica5::XSize, Runica5::Ysize, Runica5::PallFile}; },
+      [&notRecorded](const std::string& why) {
+        notRecorded = Platform::ShownName(why);
+        std::fprintf(stderr, "runica: %s\n", notRecorded.c_str());
+      });
   const Platform::RunResult result = Platform::RunProgram(host, Platform::Config{}, StartEntry::Program(start));
   if (result.runtimeError) {
     const std::string hint = DataFileHint(result, showErrors);
@@ -182,6 +190,7 @@ int main(int argc, char** argv) {
                      result.errorMessage + (hint.empty() ? "" : "\n\n" + Wrapped(hint.substr(8), 72)));
     }
   }
+  if (showErrors && !notRecorded.empty()) host.ShowError("Runica could not keep its record", Wrapped(notRecorded, 72));
   host.Close();
   if (result.exitCode == 0) std::cout << ForTerminal(Platform::Console::Transcript()) << std::flush;
   return result.exitCode;
