@@ -411,6 +411,12 @@ std::string HostPathOf(const std::string& dosPath) {
   return dosPath.size() > 2 && dosPath.compare(0, 3, "C:/") == 0 ? dosPath.substr(2) : std::string();
 }
 
+namespace {
+std::string savedThisRun;
+}  // namespace
+
+std::string SavedThisRun() { return savedThisRun; }
+
 void RecordEverySave(std::function<ProgramState()> now, std::function<void(const std::string& why)> cannotRecord) {
   // What was opened for reading: the picture last, and the palettes by the DOS name the
   // program opened them by, which is the name PallFile holds.
@@ -426,6 +432,7 @@ void RecordEverySave(std::function<ProgramState()> now, std::function<void(const
   };
   auto said = std::make_shared<bool>(false);
   watch.written = [seen, said, now = std::move(now), cannotRecord = std::move(cannotRecord)](const std::string& hostPath) {
+    savedThisRun = hostPath;
     const ProgramState state = now();
     Record record;
     record.font = Absolute(hostPath);

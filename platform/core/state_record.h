@@ -85,6 +85,9 @@ struct ProgramState {
 // `cannotRecord`, where given, is told why in one line at the first SAVE it fails for.
 void RecordEverySave(std::function<ProgramState()> now,
                      std::function<void(const std::string& why)> cannotRecord = {});
+// The host path of the file the program saved last in this run (RecordEverySave watching),
+// whether or not the record could hold it; empty before the first SAVE.
+std::string SavedThisRun();
 
 // A host path as a DOS path the program can open ("C:/home/me/Runica/LETTERS.CEL"); empty
 // for a path DOS cannot spell (one holding a backslash).

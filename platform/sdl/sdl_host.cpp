@@ -164,7 +164,12 @@ void Host::PointerMoved(int x, int y) { input_.WarpTo(x, y); }
 void Host::PresentIfChanged() {
   // A frame the program drew gets the busy polls that follow it; a turn of the text blink
   // or cursor is no work of the program's, and the wait goes on at once.
-  if (video_.PresentIfChanged() && !video_.ShownOnlyATurn()) polls_.Busy();
+  if (video_.PresentIfChanged() && !video_.ShownOnlyATurn()) {
+    polls_.Busy();
+    // A SAVE, a loaded font or a stored glyph always draws on the screen: the title is
+    // brought up to date with the frame that shows it.
+    if (fontName_) video_.NameFontInTitle(fontName_(), unsaved_ && unsaved_());
+  }
 }
 
 bool Host::Pump(std::uint32_t waitMs) {

@@ -38,6 +38,10 @@ class Host final : public Platform::Host {
   // close asks in a message box first; without it (or while false) the window closes at
   // once. Signals never ask.
   void SetUnsavedQuery(std::function<bool()> unsaved) { unsaved_ = std::move(unsaved); }
+  // The name of the font in the glyph store (the last part of its file's name, as loaded or
+  // saved last), empty while there is none: once there is, the title names it, marked while
+  // glyphs are unsaved.
+  void SetFontNameQuery(std::function<std::string()> fontName) { fontName_ = std::move(fontName); }
   // Shows `text` in an error box over the window until it is dismissed (or a signal
   // arrives); for a failure the user must see, after the run and before Close.
   void ShowError(const char* title, const std::string& text);
@@ -83,6 +87,7 @@ class Host final : public Platform::Host {
   // that nothing unsaved is lost.
   bool closeRequested_ = false;
   std::function<bool()> unsaved_;
+  std::function<std::string()> fontName_;
 
   // A closed window: ends the program at once, or after the close question.
   void CloseRequested();

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/core/display.h"
+#include "platform/core/shown_names.h"
 #include "platform/sdl/window_title.h"
 
 namespace SdlHost {
@@ -40,6 +41,23 @@ const char* Setting(const char* variable) {
 }  // namespace
 
 Video::~Video() { Close(); }
+
+void Video::NameFontInTitle(const std::string& fontName, bool unsaved) {
+  if (window_ == nullptr || fontName.empty() || (fontName == titleFont_ && unsaved == titleUnsaved_)) return;
+  titleFont_ = fontName;
+  titleUnsaved_ = unsaved;
+  const std::string mark = unsaved ? " *" : "";
+  // A name is shown escaped, so that the title stays one line whatever it holds.
+  const std::string name = Platform::ShownName(fontName);
+  // X11's WM_NAME takes the ASCII title, as at the start: a byte outside ASCII shows as "?"
+  // there; _NET_WM_NAME and a Wayland title get the name as it is.
+  if (!Named(SDL_GetCurrentVideoDriver(), "wayland")) {
+    std::string ascii = "Runica - ";
+    for (const char c : name) ascii += c >= 0x20 && c < 0x7f ? c : '?';
+    SDL_SetWindowTitle(window_, (ascii + mark).c_str());
+  }
+  SetExactTitle(window_, ("Runica — " + name + mark).c_str());
+}
 
 bool Video::Open(std::string& error) {
   // The present path is a fixed rule: X11 and Wayland have a window surface in shared

@@ -30,6 +30,9 @@ class Video {
   bool Open(std::string& error);
   void Close();
   SDL_Window* Window() const { return window_; }
+  // The title "Runica — NAME", with " *" while `unsaved`, once `fontName` is not empty; the
+  // start title before. Set only when it changes.
+  void NameFontInTitle(const std::string& fontName, bool unsaved);
   void WindowSize(int& w, int& h) const;
   // Where the screen now in force is shown in the window, in the scaling in force.
   Platform::PictureArea::Area Picture() const;
@@ -66,6 +69,8 @@ class Video {
   FrameTrace& trace_;
   Path path_ = Path::kSurface;
   SDL_Window* window_ = nullptr;
+  std::string titleFont_;   // what the title names now: empty for the start title
+  bool titleUnsaved_ = false;
   SDL_Surface* surface_ = nullptr;  // the window's, as last drawn into
   // On X11 the surface path hands frames over through a shared image of our own, which
   // does not wait for the server; SDL's window surface where there is none.

@@ -171,6 +171,12 @@ int main(int argc, char** argv) {
     return 1;
   }
   host.SetUnsavedQuery([] { return Runica5::GlyphsUnsaved; });
+  // The font in the glyph store: the one saved last in this run, else the one started with.
+  host.SetFontNameQuery([font = start.withFont ? start.resumed.font.path : std::string()] {
+    const std::string saved = Platform::StateRecord::SavedThisRun();
+    const std::string& path = saved.empty() ? font : saved;
+    return std::filesystem::path(path).filename().string();
+  });
   // A record that cannot be written is said once, at the SAVE it first fails for, and with
   // --show-errors again in a box at the end.
   std::string notRecorded;
