@@ -299,18 +299,19 @@
     setTimeout(function () { URL.revokeObjectURL(url); }, 1000);
   }
 
+  // Uploads: every file read first, then written to drive C: and the list made once.
   document.getElementById('upload').addEventListener('change', function (e) {
     var files = Array.prototype.slice.call(e.target.files);
     e.target.value = '';
-    files.forEach(function (file) {
-      file.arrayBuffer().then(function (buffer) {
+    Promise.all(files.map(function (file) { return file.arrayBuffer(); })).then(function (buffers) {
+      files.forEach(function (file, i) {
         var name = file.name.replace(/[\/\\]/g, '_');
         if (Module.FS.analyzePath(drive + '/' + name).exists && !confirm(name + ' is on drive C: already. Replace it?')) return;
         var stream = Module.FS.open(drive + '/' + name, 'w');
-        Module.FS.write(stream, new Uint8Array(buffer), 0, buffer.byteLength);
+        Module.FS.write(stream, new Uint8Array(buffers[i]), 0, buffers[i].byteLength);
         Module.FS.close(stream);
-        listFiles();
       });
+      listFiles();
     });
   });
 
