@@ -3,7 +3,8 @@
 # bench/web_bench.py PAGE_DIR — the web page's figures for `make bench`, in headless
 # Chromium: the main thread's busy time (the DevTools protocol's TaskDuration) over 10 s idle
 # in the capture loop with SAMPLE.CEL loaded and at the browser's drive prompt, beside the
-# same for an empty page of the same server; the time from navigation to the first frame drawn on the canvas; the .wasm size.
+# same for an empty page of the same server; the time from navigation to the first frame drawn on the canvas; the .wasm size;
+# the time 2 000 files uploaded at once take to be listed and written to the browser's storage.
 import os
 import sys
 import tempfile
@@ -13,6 +14,21 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import devtools  # noqa: E402
 
 IDLE_SECONDS = 10
+UPLOADS = 2000
+
+
+def upload_seconds(browser, folder):
+    paths = []
+    for i in range(UPLOADS):
+        paths.append(os.path.join(folder, f"UP{i:05d}.BIN"))
+        with open(paths[-1], "wb") as f:
+            f.write(bytes([i % 256]) * 64)
+    browser.evaluate("document.body.dataset.driveSaved = ''")
+    started = time.monotonic()
+    browser.upload("#upload", paths)
+    browser.wait_for(f"document.querySelectorAll('#file-list .name').length >= {UPLOADS}"
+                     " && document.body.dataset.driveSaved", seconds=300, what="the uploads listed and written")
+    return time.monotonic() - started
 
 
 def busy_ms(browser, seconds):
@@ -59,6 +75,7 @@ def main():
             b.pump(0.6)
         b.pump(1)
         prompt = busy_ms(b, IDLE_SECONDS)
+        uploads = upload_seconds(b, empty.name)
         b.call("Page.navigate", url=blank.url + "/empty.html")
         b.pump(1)
         idle_empty = busy_ms(b, IDLE_SECONDS)
@@ -70,6 +87,7 @@ def main():
     print(f"Main-thread busy time over {IDLE_SECONDS} s idle: capture loop {capture:.1f} ms"
           f" ({capture / IDLE_SECONDS / 10:.3f}% of the thread), the drive prompt with its blinking cursor"
           f" {prompt:.1f} ms, an empty page {idle_empty:.1f} ms")
+    print(f"{UPLOADS} files uploaded at once, listed and written to the browser's storage: {uploads:.1f} s")
     print("Navigation to the first frame on the canvas: " + ", ".join(f"{s:.0f} ms" for s in sorted(starts)))
     print(f"runica.wasm: {wasm} bytes ({wasm / 1024:.0f} KiB); runica.data: "
           f"{os.path.getsize(os.path.join(page, 'runica.data'))} bytes")

@@ -7,6 +7,7 @@
   var canvas = document.getElementById('canvas');
   var message = document.getElementById('message');
   var storageNote = document.getElementById('storage');
+  var savedLine = document.getElementById('saved');
   var fileList = document.getElementById('file-list');
   var drive = '/C';
   var running = false;
@@ -298,18 +299,19 @@
     setTimeout(function () { URL.revokeObjectURL(url); }, 1000);
   }
 
+  // Uploads: every file read first, then written to drive C: and the list made once.
   document.getElementById('upload').addEventListener('change', function (e) {
     var files = Array.prototype.slice.call(e.target.files);
     e.target.value = '';
-    files.forEach(function (file) {
-      file.arrayBuffer().then(function (buffer) {
+    Promise.all(files.map(function (file) { return file.arrayBuffer(); })).then(function (buffers) {
+      files.forEach(function (file, i) {
         var name = file.name.replace(/[\/\\]/g, '_');
         if (Module.FS.analyzePath(drive + '/' + name).exists && !confirm(name + ' is on drive C: already. Replace it?')) return;
         var stream = Module.FS.open(drive + '/' + name, 'w');
-        Module.FS.write(stream, new Uint8Array(buffer), 0, buffer.byteLength);
+        Module.FS.write(stream, new Uint8Array(buffers[i]), 0, buffers[i].byteLength);
         Module.FS.close(stream);
-        listFiles();
       });
+      listFiles();
     });
   });
 
@@ -344,12 +346,13 @@
     });
   }
 
-  // The page asks the browser to keep its storage, so saved fonts are not evicted; a
-  // refusal is only noted (headless browsers refuse).
+  // The page asks the browser to keep its storage, so that what drive C: wrote there is not
+  // evicted; a refusal is only noted (headless browsers refuse). Whether each file reached
+  // that storage is the line above it (`saved`).
   if (navigator.storage && navigator.storage.persist) {
     navigator.storage.persist().then(function (kept) {
-      storageNote.textContent = kept ? 'Drive C: is kept in this browser\'s storage.'
-        : 'Drive C: is in this browser\'s storage, which the browser may clear when space runs low: download the fonts you keep.';
+      storageNote.textContent = kept ? 'This browser keeps the page\'s storage when space runs low.'
+        : 'This browser may clear the page\'s storage when space runs low: download the fonts you keep.';
     }, function () {});
   }
 
@@ -375,10 +378,19 @@
       cannotStart: function () {
         say('Runica cannot start: this browser refuses the page its storage (IndexedDB), where drive C: is kept.');
       },
-      storageFailed: function (error) {
-        storageNote.textContent = 'Drive C: could not be written to the browser\'s storage: ' + error;
+      // A write of drive C: to the browser's storage that failed (`full`: for want of space)
+      // or came back; the files it did not write are in the next.
+      storageFailed: function (reason, full) {
+        savedLine.textContent = 'NOT saved in the browser yet: ' + (full ? 'its storage is full' : reason);
+        document.body.dataset.driveFailed = String(Date.now());
       },
-      driveSaved: function () { listFiles(); document.body.dataset.driveSaved = String(Date.now()); },
+      driveSaved: function () {
+        savedLine.textContent = 'saved in the browser';
+        listFiles();
+        document.body.dataset.driveSaved = String(Date.now());
+      },
+      // Another tab's files merged into drive C:.
+      driveChanged: function () { listFiles(); },
       ended: function (code, text) {
         running = false;
         say(text ? text + ' Reload the page to start Runica again.'

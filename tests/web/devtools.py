@@ -42,11 +42,11 @@ class Server:
 class Browser:
     """Headless Chromium with a fresh profile, and a DevTools session on its one page."""
 
-    def __init__(self, width=1920, height=1300):
+    def __init__(self, width=1920, height=1300, profile_in=None):
         chromium = shutil.which("chromium")
         if chromium is None:
             raise PageError("chromium is not on PATH")
-        self.profile = tempfile.TemporaryDirectory(prefix="runica-web-", ignore_cleanup_errors=True)
+        self.profile = tempfile.TemporaryDirectory(prefix="runica-web-", dir=profile_in, ignore_cleanup_errors=True)
         self.downloads = os.path.join(self.profile.name, "downloads")
         os.mkdir(self.downloads)
         command = [chromium, "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
@@ -66,7 +66,7 @@ class Browser:
                 self.close()
                 raise PageError("chromium did not open its DevTools port")
             time.sleep(0.05)
-        port = open(port_file).read().split()[0]
+        port = self.port = open(port_file).read().split()[0]
         page = None
         while page is None:
             targets = json.load(urllib.request.urlopen(f"http://127.0.0.1:{port}/json/list"))
