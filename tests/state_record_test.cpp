@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/core/dos_files.h"
+#include "platform/core/state_record.h"
 #include "scripts/app_fixtures.h"
 #include "support/script_run.h"
 
@@ -156,6 +158,33 @@ TEST(StateRecord, AMissingDamagedOrForeignRecordIsIgnored) {
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_NE(r.stderrText.find("saved at which box size?"), std::string::npos) << r.stderrText;
   }
+}
+
+// Where drive C: is a folder of the host (the web page's /C), the record's host paths are
+// its DOS paths from that folder, and back; a path outside it has no DOS path.
+TEST(StateRecord, PathsMapFromWhereDriveCLies) {
+  struct Case {
+    const char* root;
+    const char* host;
+    const char* dos;   // empty: none
+  } const cases[] = {
+      {"/", "/home/me/LETTERS.CEL", "C:/home/me/LETTERS.CEL"},
+      {"/C", "/C/LETTERS.CEL", "C:/LETTERS.CEL"},
+      {"/C/", "/C/SUB/UPPER", "C:/SUB/UPPER"},
+      {"/C", "/C", "C:/"},
+      {"/C", "/CD/LETTERS.CEL", ""},
+      {"/C", "/tmp/LETTERS.CEL", ""},
+      {"/C", "/C/back\\slash", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.root) + " " + c.host);
+    Platform::Dos::SetHostRoot(c.root);
+    EXPECT_EQ(Platform::StateRecord::DosPathOf(c.host), c.dos);
+    if (*c.dos != '\0' && std::string(c.host) != "/C") {
+      EXPECT_EQ(Platform::StateRecord::HostPathOf(c.dos), c.host);
+    }
+  }
+  Platform::Dos::SetHostRoot("/");
 }
 
 }  // namespace
