@@ -150,16 +150,12 @@
 
   // Open a picture, as `runica PICTURE` does (runica_open_picture): converted into NAME.CEL
   // and NAME.COL on drive C:, named as the window names them and never over another file,
-  // then Runica starts again with it shown; after a question while glyphs are unsaved.
+  // then Runica starts again with it shown, the glyph store and the box size kept.
   var FIT_NUMBERS = { pad: 0, crop: 1, scale: 2 };
   // A DOS name from the user's words, by the DOS layer's own rule (runica_dos_name).
   function dosName(text) { return callWithStrings(Module._runica_dos_name, [text]); }
   function openPicture(file) {
     var line = document.getElementById('picture-line');
-    if (Module._runica_glyphs_unsaved() &&
-        !confirm('Glyphs stored since the last SAVE will be lost. Open ' + file.name + ' anyway?')) {
-      return Promise.resolve();
-    }
     var fit = document.getElementById('picture-fit').value;
     var dither = document.getElementById('picture-dither').checked ? 1 : 0;
     var inName = file.name.replace(/[\/\\]/g, '_');

@@ -89,9 +89,46 @@ const char* Converted(const char* name, const char* args) {
   return answer.c_str();
 }
 // What the next run starts with, once the page has asked for a font or opened a picture
-// (its NAME.CEL and NAME.COL on drive C:).
+// (its NAME.CEL and NAME.COL on drive C:), and whether the glyphs it takes over from this
+// run are unsaved.
 std::optional<StartEntry::Start> nextStart;
+bool nextUnsaved = false;
 bool running = false;
+// The run started with a font, and the glyphs it took over unsaved from the run before
+// (MainWithPicture starts with nothing unsaved); a SAVE or CLEAR since settles them.
+bool runWithFont = false;
+bool carriedUnsaved = false;
+
+// Whether the glyph store holds a glyph.
+bool StoreHoldsGlyph() {
+  if (Runica5::Sp == nullptr) return false;
+  for (const Runica5::SpType& cell : *Runica5::Sp) {
+    for (const auto& column : cell) {
+      for (const std::uint8_t pixel : column) {
+        if (pixel != 0) return true;
+      }
+    }
+  }
+  return false;
+}
+
+// Glyphs stored since the last SAVE, in this run or taken over from the one before; a CLEAR
+// empties the store of them.
+bool GlyphsUnsaved() { return Runica5::GlyphsUnsaved || (carriedUnsaved && StoreHoldsGlyph()); }
+
+// The glyph store and the box size as SAVE would write them, for a start that keeps them.
+Runica5::SavedFont StoreAsFont() {
+  Runica5::SavedFont font;
+  font.width = Runica5::XSize;
+  font.height = Runica5::Ysize;
+  for (int c = Runica5::kFirstChar; c <= Runica5::kLastChar; ++c) {
+    const Runica5::SpType& cell = Runica5::Cell(static_cast<char>(c));
+    for (int i = 0; i < font.width; ++i) {
+      for (int j = 0; j < font.height; ++j) font.bytes.push_back(cell[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)]);
+    }
+  }
+  return font;
+}
 
 // The DOS path of the file at `hostPath` on drive C: while it is a regular file of `bytes`
 // bytes; empty otherwise.
@@ -186,7 +223,7 @@ const char* ConvertedWithPicture(const char* name, const char* args, const std::
 extern "C" {
 
 // Glyphs stored since the last SAVE: the leave-page question asks while they are.
-EMSCRIPTEN_KEEPALIVE int runica_glyphs_unsaved() { return Runica5::GlyphsUnsaved ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE int runica_glyphs_unsaved() { return GlyphsUnsaved() ? 1 : 0; }
 
 // The box size ("WxH") the font at `path` is taken at without one being given: the size
 // recorded with it, or the only one its length fits; "" when the size must be asked.
@@ -213,6 +250,7 @@ EMSCRIPTEN_KEEPALIVE const char* runica_go_on_with_font(const char* path, const 
   } else if (Runica5::ResumeFont(path, size, start.resumed, error)) {
     start.withFont = true;
     nextStart = std::move(start);
+    nextUnsaved = false;
     host.EndRun();
   }
   return error.c_str();
@@ -226,8 +264,10 @@ EMSCRIPTEN_KEEPALIVE const char* runica_convert_font(const char* args) { return 
 // Opens the picture at `path` (the page's file system; its frame decoded by the Worker into
 // `answer`: its kind byte and what follows, `size` bytes) as `runica PICTURE` does: converted into NAME.CEL
 // and NAME.COL on drive C: (named as the window names them, never over another file), then
-// Runica starts again with it shown. "0" and what was done, or "2" and the one line saying
-// why not; the run goes on then.
+// Runica starts again with it shown, keeping the glyph store and the box size where a font
+// was gone on with or a glyph stored (as `runica PICTURE --font FILE` does; glyphs not
+// saved stay unsaved). "0" and what was done, or "2" and the one line saying why not; the
+// run goes on then.
 EMSCRIPTEN_KEEPALIVE const char* runica_open_picture(const char* path, const char* fit, int dither,
                                                      const std::uint8_t* answer, int size) {
   static std::string result;
@@ -247,6 +287,11 @@ EMSCRIPTEN_KEEPALIVE const char* runica_open_picture(const char* path, const cha
       result = "2runica: " + refusal;
     } else {
       result = "0" + start.resumed.picture + " and " + start.resumed.palette + " (" + how + ")";
+      if (runWithFont || StoreHoldsGlyph()) {
+        start.resumed.font = StoreAsFont();
+        start.withFont = true;
+      }
+      nextUnsaved = GlyphsUnsaved();
       RecordPicture(start.resumed.picture, start.resumed.palette);
       nextStart = std::move(start);
       host.EndRun();
@@ -319,6 +364,7 @@ int main() {
   Platform::StateRecord::KeepRecordIn(kRecordFolder);
   Platform::Dos::HideHostEntry(kRecordFolder);
   Platform::StateRecord::RecordEverySave([] {
+    carriedUnsaved = false;
     ::unlink(kLastPicture);
     return Platform::StateRecord::ProgramState{Runica5::XSize, Runica5::Ysize, Runica5::PallFile};
   });
@@ -326,11 +372,13 @@ int main() {
   running = true;
   StartEntry::Start start = FirstStart();
   for (;;) {
+    runWithFont = start.withFont;
     const Platform::RunResult result = Platform::RunProgram(host, Platform::Config{}, StartEntry::Program(start));
     if (host.TakeEndedRun() && nextStart) {
       // The page asked for another start: the program again, from the font or the picture.
       start = std::move(*nextStart);
       nextStart.reset();
+      carriedUnsaved = nextUnsaved;
       continue;
     }
     running = false;

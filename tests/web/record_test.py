@@ -4,7 +4,8 @@
 # own colours (the pixels of `runica-convert view` of its CEL with its palette), then, once a
 # font is saved, that font at its box size with its picture; the record lies in /C/.runica,
 # which neither the program's browser nor the Files list shows; Files' go on takes the
-# recorded size and is offered only for fonts.
+# recorded size and is offered only for fonts; and Open picture keeps the glyph store and the
+# box size, glyphs not saved staying unsaved.
 # Exit 77 (skipped) where the page is not built, unless CI is set; Chromium is on the test
 # install list, so without it the test fails.
 import io
@@ -94,7 +95,8 @@ def load_first_cel(b):
 
 
 def open_picture(b, path, name):
-    b.evaluate("window.confirm = () => true; document.getElementById('picture-line').textContent = ''")
+    b.evaluate("window.asked = false; window.confirm = () => { window.asked = true; return true; };"
+               " document.getElementById('picture-line').textContent = ''")
     b.upload("#picture", [path])
     line = b.wait_for("!document.getElementById('picture-line').textContent.startsWith('Converting')"
                       " && document.getElementById('picture-line').textContent", what=f"{path} opened")
@@ -213,7 +215,39 @@ def test_a_reload_goes_on_with_the_picture_then_the_font(b, server, tools, work)
     assert b.evaluate(goes_on.replace("NAME", "OTHER")) is True, "go on with a font of no recorded size does not ask it"
 
 
-TESTS = [test_a_reload_goes_on_with_the_picture_then_the_font]
+def test_open_picture_keeps_the_glyphs_and_their_box(b, server, tools, work):
+    start(b, server)
+    load_first_cel(b)   # SAMPLE.CEL
+    wider(b, 2)
+    grab(b, "A")
+    save(b, "FIRST")
+    grab(b, "B")
+    assert b.evaluate("Module._runica_glyphs_unsaved()") == 1
+    open_picture(b, letters_gif(work), "LETTERS")
+    assert b.evaluate("window.asked") is False, "Open picture asks whether to lose glyphs it keeps"
+    assert_shows(b, tools, work, "LETTERS", "Open picture with a font")
+    # B stays unsaved: leaving the page asks.
+    assert b.evaluate("Module._runica_glyphs_unsaved()") == 1, "Open picture made the unsaved glyphs saved"
+    b.send("Page.reload")
+    dialog = b.wait_event("Page.javascriptDialogOpening")
+    assert dialog["type"] == "beforeunload", f"leaving asks with a {dialog['type']} dialog"
+    b.call("Page.handleJavaScriptDialog", accept=False)
+    settle(b)
+    save(b, "KEPT")
+    assert b.evaluate("Module._runica_glyphs_unsaved()") == 0, "SAVE leaves the glyphs kept unsaved"
+
+    steps = ["move 20 3", "click", "click", "move 20 13", "click", "key enter", "key down", "key down",
+             "key enter", "move 300 3", "click", "key `", "key `"]
+    for letter in "AB":
+        x, y = box_over(letter)
+        steps += [f"move {x} {y}", "idle 2", f"key {letter}", "key Y"]
+    steps += ["move 160 3", "click", "click", "move 160 25", "click", "type KEPT", "key enter", "idle 2"]
+    want = script_font(tools, steps, "KEPT")
+    assert len(want) == 62 * 12 * 10
+    assert b.drive_file("KEPT") == want, "the glyphs kept through Open picture differ from runica-script's"
+
+
+TESTS = [test_a_reload_goes_on_with_the_picture_then_the_font, test_open_picture_keeps_the_glyphs_and_their_box]
 
 
 def main():
