@@ -365,6 +365,26 @@ TEST_F(DosFiles, DevicesPipesAndBrokenLinksAreNotThere) {
   ::close(sock);
 }
 
+TEST_F(DosFiles, AHiddenEntryIsNeitherListedNorOpened) {
+  File(".runica/last-font", "record");
+  File("CWD/.runica/OWN.FNT", "own");
+  File("KEPT.CEL", "kept");
+  Dos::HideHostEntry((Root() / ".runica").string());
+  // Only that entry: a folder of the same name elsewhere is there as before.
+  EXPECT_EQ(NamesOf("C:\\*.*", 22), (Names{"CWD", "KEPT.CEL"}));
+  EXPECT_EQ(NamesOf("C:\\CWD\\*.*", 22), (Names{".", "..", "RUNICA~1"}));
+  for (const char* path : {"C:\\.runica\\last-font", "C:\\.RUNICA\\LAST-FONT", "C:\\RUNICA~1\\LAST-FONT",
+                           "C:..\\.runica\\last-font", "..\\.runica\\last-font"}) {
+    EXPECT_EQ(ReadAll(path).code, 3) << path;
+    EXPECT_FALSE(Dos::Exists(path)) << path;
+  }
+  EXPECT_EQ(WriteAll("C:\\.runica\\last-font", "over"), 3);
+  EXPECT_EQ(Slurp(".runica/last-font"), "record");
+  EXPECT_EQ(ReadAll("C:.runica\\OWN.FNT").bytes, "own");
+  Dos::HideHostEntry("");
+  EXPECT_EQ(ReadAll("C:\\.runica\\last-font").bytes, "record");
+}
+
 TEST_F(DosFiles, ErrorNumbers) {
   File("DATA.BIN", std::string(300, 'd'));
   File("LOCKED.BIN", "locked");

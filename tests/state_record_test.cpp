@@ -11,6 +11,8 @@
 #include <fstream>
 #include <set>
 
+#include "platform/core/dos_files.h"
+#include "platform/core/state_record.h"
 #include "scripts/app_fixtures.h"
 #include "support/script_run.h"
 
@@ -301,6 +303,33 @@ TEST(FontList, ARecordThatCannotBeWrittenIsSaidOnceAndSaveGoesOn) {
   const std::string line = "runica-script: the fonts saved cannot be recorded (" + (dir.out() / "state").string() +
                            "/runica: Not a directory); the font itself is saved\n";
   EXPECT_EQ(r.stderrText, line + "script ended\n");
+}
+
+// Where drive C: is a folder of the host (the web page's /C), the record's host paths are
+// its DOS paths from that folder, and back; a path outside it has no DOS path.
+TEST(StateRecord, PathsMapFromWhereDriveCLies) {
+  struct Case {
+    const char* root;
+    const char* host;
+    const char* dos;   // empty: none
+  } const cases[] = {
+      {"/", "/home/me/LETTERS.CEL", "C:/home/me/LETTERS.CEL"},
+      {"/C", "/C/LETTERS.CEL", "C:/LETTERS.CEL"},
+      {"/C/", "/C/SUB/UPPER", "C:/SUB/UPPER"},
+      {"/C", "/C", "C:/"},
+      {"/C", "/CD/LETTERS.CEL", ""},
+      {"/C", "/tmp/LETTERS.CEL", ""},
+      {"/C", "/C/back\\slash", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.root) + " " + c.host);
+    Platform::Dos::SetHostRoot(c.root);
+    EXPECT_EQ(Platform::StateRecord::DosPathOf(c.host), c.dos);
+    if (*c.dos != '\0' && std::string(c.host) != "/C") {
+      EXPECT_EQ(Platform::StateRecord::HostPathOf(c.dos), c.host);
+    }
+  }
+  Platform::Dos::SetHostRoot("/");
 }
 
 }  // namespace

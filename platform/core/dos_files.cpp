@@ -176,6 +176,7 @@ void Reset() {
 }
 
 void SetHostRoot(std::string_view root) { Paths::SetRoot(root); }
+void HideHostEntry(std::string_view hostPath) { Paths::Hide(hostPath); }
 
 UncheckedIO::UncheckedIO() { ++uncheckedDepth; }
 UncheckedIO::~UncheckedIO() {

@@ -49,6 +49,10 @@ struct File {
 void Reset();                              // closes every file, clears the status
 void SetHostRoot(std::string_view root);   // where "C:\" lies; "/" unless a test says otherwise
                                            // (kept across Reset)
+// Leaves the host entry at `hostPath` (a folder of the host's own records) out of what the
+// program lists and opens, as though it were not there; kept across Reset. An empty path
+// shows every entry again.
+void HideHostEntry(std::string_view hostPath);
 
 // Failures end the program through the run-time error path with the DOS number, unless an
 // UncheckedIO is alive: then the first failure is kept as the status, later operations are

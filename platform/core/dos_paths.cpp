@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/core/dos_files.h"
 #include "platform/core/dos_names.h"
@@ -16,6 +18,19 @@ namespace {
 
 constexpr std::size_t kHostNameMax = 255;
 std::string root = "/";
+std::vector<std::string> hidden;   // absolute, normalised host paths
+
+std::string Normalised(const std::string& path) {
+  std::error_code ec;
+  std::string out = std::filesystem::absolute(path, ec).lexically_normal().string();
+  if (ec) return {};
+  while (out.size() > 1 && out.back() == '/') out.pop_back();
+  return out;
+}
+
+// Whether the entry `name` of host directory `dir` is one Hide left out; only a name that
+// is the last part of a hidden path is looked at further.
+bool Hidden(const std::string& dir, std::string_view name);
 
 }  // namespace
 
@@ -25,6 +40,15 @@ void SetRoot(std::string_view where) {
 }
 
 const std::string& Root() { return root; }
+
+void Hide(std::string_view hostPath) {
+  if (hostPath.empty()) {
+    hidden.clear();
+    return;
+  }
+  std::string path = Normalised(std::string(hostPath));
+  if (!path.empty()) hidden.push_back(std::move(path));
+}
 
 // ---- host entries ---------------------------------------------------------------------
 
@@ -69,7 +93,7 @@ bool ReadDir(const std::string& dir, std::vector<HostEntry>& out) {
   if (d == nullptr) return false;
   while (const dirent* e = ::readdir(d)) {
     const std::string_view name = e->d_name;
-    if (name == "." || name == "..") continue;
+    if (name == "." || name == ".." || Hidden(dir, name)) continue;
     HostEntry entry;
     entry.name = name;
     entry.st = EntryStat(Join(dir, name));
@@ -90,6 +114,18 @@ bool ReadDir(const std::string& dir, std::vector<HostEntry>& out) {
   return true;
 }
 
+namespace {
+
+bool Hidden(const std::string& dir, std::string_view name) {
+  for (const std::string& path : hidden) {
+    const std::size_t slash = path.rfind('/');
+    if (std::string_view(path).substr(slash + 1) == name && Normalised(Join(dir, name)) == path) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 static bool HostNameOk(std::string_view name) {
   return !name.empty() && name.size() <= kHostNameMax && name.find('\0') == std::string_view::npos &&
          name.find('/') == std::string_view::npos;
@@ -98,7 +134,7 @@ static bool HostNameOk(std::string_view name) {
 // Finds the entry of `dir` a DOS path component names: the exact host name first, then the
 // entry whose DOS name it is, then the first host name equal to it without regard to case.
 bool MatchEntry(const std::string& dir, std::string_view component, HostEntry& found) {
-  if (HostNameOk(component)) {
+  if (HostNameOk(component) && !Hidden(dir, component)) {
     HostStat st = EntryStat(Join(dir, component));
     if (st.kind != Kind::Missing) {
       found = HostEntry{std::string(component), {}, st};

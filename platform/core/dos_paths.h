@@ -69,4 +69,8 @@ Target Locate(std::string_view name);
 void SetRoot(std::string_view root);
 const std::string& Root();
 
+// Leaves the host entry at `hostPath` out of every listing and lookup, as though it were not
+// there; an empty path shows every entry again.
+void Hide(std::string_view hostPath);
+
 }  // namespace Platform::Dos::Paths

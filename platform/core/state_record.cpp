@@ -23,6 +23,7 @@
 #include <system_error>
 
 #include "platform/core/dos_files.h"
+#include "platform/core/dos_paths.h"
 #include "platform/core/font_sizes.h"
 
 namespace Platform::StateRecord {
@@ -52,7 +53,10 @@ std::string Variable(const char* name) {
   return v == nullptr ? std::string() : std::string(v);
 }
 
+std::string keptIn;   // KeepRecordIn's folder, empty for the environment's
+
 std::string Folder() {
+  if (!keptIn.empty()) return keptIn;
   const std::string state = Variable("XDG_STATE_HOME");
   if (!state.empty() && state.front() == '/') return state + "/runica";
   const std::string home = Variable("HOME");
@@ -322,6 +326,11 @@ std::string FontsPath() {
   return folder.empty() ? std::string() : folder + "/" + kListName;
 }
 
+void KeepRecordIn(std::string folder) {
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  keptIn = folder.empty() || folder.front() != '/' ? std::string() : std::move(folder);
+}
+
 bool Read(Record& record) {
   std::string text;
   std::vector<Record> fonts;
@@ -404,11 +413,17 @@ std::string FoundNote(const std::string& name, const FoundFont& found, bool size
 
 std::string DosPathOf(const std::string& hostPath) {
   if (hostPath.empty() || hostPath.front() != '/' || hostPath.find('\\') != std::string::npos) return {};
-  return "C:" + hostPath;
+  const std::string& root = Dos::Paths::Root();
+  if (root == "/") return "C:" + hostPath;
+  if (hostPath.compare(0, root.size(), root) != 0) return {};
+  if (hostPath.size() == root.size()) return "C:/";
+  return hostPath[root.size()] == '/' ? "C:" + hostPath.substr(root.size()) : std::string();
 }
 
 std::string HostPathOf(const std::string& dosPath) {
-  return dosPath.size() > 2 && dosPath.compare(0, 3, "C:/") == 0 ? dosPath.substr(2) : std::string();
+  if (dosPath.size() <= 2 || dosPath.compare(0, 3, "C:/") != 0) return {};
+  const std::string& root = Dos::Paths::Root();
+  return root == "/" ? dosPath.substr(2) : root + dosPath.substr(2);
 }
 
 namespace {

@@ -19,8 +19,13 @@ struct Record {
 };
 
 // The record's file: $XDG_STATE_HOME/runica/last-font, or ~/.local/state/runica/last-font
-// ($XDG_STATE_HOME unset, empty or not absolute); empty when neither can be told.
+// ($XDG_STATE_HOME unset, empty or not absolute); empty when neither can be told. In the
+// folder KeepRecordIn gave, where it gave one.
 std::string RecordPath();
+
+// Keeps the record in the host folder `folder` (absolute), whatever the environment says:
+// the web page keeps it on its own drive. Empty goes back to the environment's folder.
+void KeepRecordIn(std::string folder);
 
 // The record, when one is there and whole. A missing, unreadable, truncated, damaged or
 // foreign one (another program's, another version's) gives false and is otherwise ignored.
@@ -89,8 +94,9 @@ void RecordEverySave(std::function<ProgramState()> now,
 // whether or not the record could hold it; empty before the first SAVE.
 std::string SavedThisRun();
 
-// A host path as a DOS path the program can open ("C:/home/me/Runica/LETTERS.CEL"); empty
-// for a path DOS cannot spell (one holding a backslash).
+// A host path as a DOS path the program can open ("C:/home/me/Runica/LETTERS.CEL"), from
+// where the DOS layer's drive C: lies (Platform::Dos::SetHostRoot); empty for a path DOS
+// cannot spell (one holding a backslash) or one outside that drive.
 std::string DosPathOf(const std::string& hostPath);
 // The host path of a DOS path DosPathOf made; empty for any other.
 std::string HostPathOf(const std::string& dosPath);

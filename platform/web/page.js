@@ -48,10 +48,13 @@
         e.preventDefault();
         download(name, FS.readFile(drive + '/' + name));
       });
-      var goOn = document.createElement('button');
-      goOn.textContent = 'go on';
-      goOn.title = 'Start Runica again with this font\'s glyphs in the store';
-      goOn.addEventListener('click', function () { goOnWithFont(name); });
+      var goOn = null;
+      if (canBeFont(name)) {
+        goOn = document.createElement('button');
+        goOn.textContent = 'go on';
+        goOn.title = 'Start Runica again with this font\'s glyphs in the store';
+        goOn.addEventListener('click', function () { goOnWithFont(name); });
+      }
       var remove = document.createElement('button');
       remove.textContent = 'delete';
       remove.addEventListener('click', function () {
@@ -59,9 +62,16 @@
         FS.unlink(drive + '/' + name);
         listFiles();
       });
-      item.append(label, link, goOn, remove);
+      item.append.apply(item, [label, link, goOn, remove].filter(Boolean));
       fileList.append(item);
     });
+  }
+
+  // Whether a file of drive C: may be a font to go on with: not the program's data files,
+  // pictures or palettes.
+  var DATA_FILES = ['SMALL.FON', 'PALLETTE.COL', 'SAMPLE.CEL'];
+  function canBeFont(name) {
+    return DATA_FILES.indexOf(name.toUpperCase()) < 0 && !/\.(col|cel|gpl)$/i.test(name);
   }
 
   // A <select> of `names`, keeping its choice where it still is one; `none` first when given.
@@ -141,16 +151,12 @@
 
   // Open a picture, as `runica PICTURE` does (runica_open_picture): converted into NAME.CEL
   // and NAME.COL on drive C:, named as the window names them and never over another file,
-  // then Runica starts again with it shown; after a question while glyphs are unsaved.
+  // then Runica starts again with it shown, the glyph store and the box size kept.
   var FIT_NUMBERS = { pad: 0, crop: 1, scale: 2 };
   // A DOS name from the user's words, by the DOS layer's own rule (runica_dos_name).
   function dosName(text) { return callWithStrings(Module._runica_dos_name, [text]); }
   function openPicture(file) {
     var line = document.getElementById('picture-line');
-    if (Module._runica_glyphs_unsaved() &&
-        !confirm('Glyphs stored since the last SAVE will be lost. Open ' + file.name + ' anyway?')) {
-      return Promise.resolve();
-    }
     var fit = document.getElementById('picture-fit').value;
     var dither = document.getElementById('picture-dither').checked ? 1 : 0;
     var inName = file.name.replace(/[\/\\]/g, '_');
@@ -277,11 +283,15 @@
     }
   }
 
-  // Runica starts again with a saved font, as `runica --font FILE --size WxH` does; its
-  // box size is asked (SAVE does not store it).
+  // Runica starts again with a saved font, as `runica --font FILE` does: at the box size
+  // recorded with it (or the only one its length fits), else at the size asked for (SAVE
+  // does not store it).
   function goOnWithFont(name) {
-    var size = prompt('The box size ' + name + ' was saved at (WxH, as the corner showed at SAVE):', '10x10');
-    if (size === null) return;
+    var size = callWithStrings(Module._runica_font_box_size, [drive + '/' + name]);
+    if (!size) {
+      size = prompt('The box size ' + name + ' was saved at (WxH, as the corner showed at SAVE):', '10x10');
+      if (size === null) return;
+    }
     if (Module._runica_glyphs_unsaved() && !confirm('Glyphs stored since the last SAVE will be lost. Go on with ' + name + ' anyway?')) return;
     var error = callWithStrings(Module._runica_go_on_with_font, [drive + '/' + name, size.trim()]);
     if (error) alert(error);

@@ -146,7 +146,13 @@ class Browser:
     def wait_for(self, expression, seconds=20, what=None):
         deadline = time.monotonic() + seconds
         while True:
-            value = self.evaluate(expression)
+            try:
+                value = self.evaluate(expression)
+            except PageError as error:
+                # A navigation under way (Page.navigate answers before it commits) is not yet.
+                if "navigated or closed" not in str(error) and "Cannot find context" not in str(error):
+                    raise
+                value = None
             if value:
                 return value
             if time.monotonic() > deadline:
