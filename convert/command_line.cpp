@@ -11,6 +11,7 @@
 #include <tuple>
 #include <utility>
 
+#include "convert/base/gimp_palette.h"
 #include "convert/fonts/export_formats.h"
 #include "convert/fonts/font_file.h"
 #include "convert/pictures/cel_file.h"
@@ -323,6 +324,10 @@ PictureCommand ParsePicture(const std::vector<std::string>& args) {
   }
   if (command.palette && SameFile(*command.palette, command.output)) {
     Refuse(kPicture, "the picture and --palette cannot go to the same file " + command.output);
+  }
+  if (command.palette && IsGimpPaletteName(*command.palette)) {
+    Refuse(kPicture, "--palette writes a palette file of 6-bit DAC values for LOAD PAL, not " + *command.palette +
+                         ": name it NAME.COL, and NAME.gpl is written beside it");
   }
   return command;
 }

@@ -26,6 +26,7 @@
 #include "convert/pictures/colour_mapping.h"
 #include "scripts/app_fixtures.h"
 #include "support/convert_run.h"
+#include "support/gimp_palette_text.h"
 #include "support/script_run.h"
 
 namespace {
@@ -163,7 +164,8 @@ std::array<std::uint8_t, 3> TwoHundred(int x, int y) {
 }
 
 // TwoHundred with three blocks at the top left in Runica's menu face and lettering colours,
-// the first two one apart in red: on the DAC both are the face.
+// the first two one apart in red: on the DAC both are the face, yet only the first is the
+// face's colour widened to 8 bits.
 std::array<std::uint8_t, 3> TwoHundredAndRunicas(int x, int y) {
   if (y >= 10 || x >= 48) return TwoHundred(x, y);
   const std::array<std::uint8_t, 3> blocks[] = {{170, 170, 170}, {171, 170, 170}, {0, 255, 125}};
@@ -305,8 +307,12 @@ TEST(ConvertPicture, TrueColourPictureOfFewColoursIsMappedExactly) {
     SCOPED_TRACE(c.name);
     ScratchDir dir;
     TrueColourPng(dir, "few.png", c.w, c.h, c.colour);
-    MustConvert(dir, {"picture", "few.png", "FEW.CEL"});
+    MustConvert(dir, {"picture", "few.png", "FEW.CEL", "--palette", "FEW.COL"});
     const CelParts cel = ReadCel(dir, "FEW.CEL");
+    EXPECT_EQ(dir.Read("FEW.COL"), cel.palette);
+    // Beside the palette, the same entries in the picture's own 8 bits.
+    const auto gimp = TestSupport::GimpPaletteEntries(ReadText(dir.path() / "FEW.gpl"));
+    ASSERT_EQ(gimp.size(), 256u);
 
     std::map<std::array<std::uint8_t, 3>, std::uint8_t> indexOf;
     std::vector<std::uint8_t> ownEntries;  // of the colours not Runica's, as they first appear
@@ -319,12 +325,15 @@ TEST(ConvertPicture, TrueColourPictureOfFewColoursIsMappedExactly) {
           ASSERT_EQ(index, 0) << x << "," << y;
         }
         ASSERT_EQ(EntryColour(cel.palette, index), Dac(colour)) << x << "," << y;
+        ASSERT_EQ(gimp[index], colour) << x << "," << y;
         // One index a colour, wherever it is.
         const auto [it, added] = indexOf.emplace(colour, index);
         ASSERT_EQ(it->second, index) << x << "," << y;
-        // A colour that is one of Runica's own on the DAC takes its entry; no other does.
+        // A colour that is one of Runica's own widened to 8 bits takes its entry; no other
+        // does, not even one that rounds to it on the DAC.
         const bool runicas = std::any_of(Convert::kInterfaceColours.begin(), Convert::kInterfaceColours.end(), [&](int k) {
-          return EntryColour(standard, k) == Dac(colour);
+          const auto dac = EntryColour(standard, k);
+          return std::array<std::uint8_t, 3>{DacTo8(dac[0]), DacTo8(dac[1]), DacTo8(dac[2])} == colour;
         });
         ASSERT_EQ(Convert::IsInterfaceColour(index), runicas) << x << "," << y << " has " << int(index);
         if (added && !runicas) ownEntries.push_back(index);
@@ -340,6 +349,10 @@ TEST(ConvertPicture, TrueColourPictureOfFewColoursIsMappedExactly) {
     for (int i = 0; i < 256; ++i) {
       if (used.count(static_cast<std::uint8_t>(i)) == 0 || Convert::IsInterfaceColour(i)) {
         ASSERT_EQ(EntryColour(cel.palette, i), EntryColour(standard, i)) << "entry " << i;
+      }
+      if (used.count(static_cast<std::uint8_t>(i)) == 0) {
+        const auto dac = EntryColour(cel.palette, i);
+        ASSERT_EQ(gimp[i], (std::array<std::uint8_t, 3>{DacTo8(dac[0]), DacTo8(dac[1]), DacTo8(dac[2])})) << "entry " << i;
       }
     }
   }
