@@ -279,6 +279,17 @@ TEST(ConvertPicture, PalettePicturesKeepIndicesAndPaletteThroughCelAndView) {
     }
     EXPECT_EQ(cel.palette, palette);
     EXPECT_EQ(dir.Read("OUT.COL"), palette);
+    // OUT.gpl: the picture's palette in its own 8 bits where the pixels use it, the rest
+    // widened from OUT.COL.
+    const auto gimp = TestSupport::GimpPaletteEntries(ReadText(dir.path() / "OUT.gpl"));
+    ASSERT_EQ(gimp.size(), 256u);
+    const std::set<std::uint8_t> used(source.pixels.begin(), source.pixels.end());
+    for (int i = 0; i < 256; ++i) {
+      for (int k = 0; k < 3; ++k) {
+        const std::uint8_t want = used.count(static_cast<std::uint8_t>(i)) ? source.rgb[3u * i + k] : DacTo8(palette[3u * i + k]);
+        ASSERT_EQ(gimp[i][k], want) << "entry " << i;
+      }
+    }
 
     // The PNG gives back those indices and the palette's 256 entries in order...
     const Decoded view = Decode(dir.path() / "out.png");
@@ -371,10 +382,17 @@ TEST(ConvertPicture, ManyColoursAreReducedTo256CloseToThePicture) {
     SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + (c.dither ? " dithered" : ""));
     ScratchDir dir;
     TrueColourPng(dir, "many.png", c.w, c.h, Gradients);
-    std::vector<std::string> args = {"picture", "many.png", "MANY.CEL"};
+    std::vector<std::string> args = {"picture", "many.png", "MANY.CEL", "--palette", "MANY.COL"};
     if (c.dither) args.push_back("--dither");
     MustConvert(dir, args);
     const CelParts cel = ReadCel(dir, "MANY.CEL");
+    // MANY.gpl holds the reduced colours, each rounding to its entry of MANY.COL, so that the
+    // font commands may take it in its place.
+    const auto gimp = TestSupport::GimpPaletteEntries(ReadText(dir.path() / "MANY.gpl"));
+    ASSERT_EQ(gimp.size(), 256u);
+    for (int i = 0; i < 256; ++i) {
+      ASSERT_EQ(Dac(gimp[i]), EntryColour(cel.palette, i)) << "entry " << i;
+    }
     auto shown = [&](int x, int y, int k) { return DacTo8(cel.palette[3u * cel.at(x, y) + static_cast<unsigned>(k)]); };
 
     double pixelError = 0, areaError = 0;
@@ -516,8 +534,10 @@ TEST(ConvertPicture, PalettedPictureUsingRunicasEntriesIsNamedAndMovedOffThemOnR
     EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
     const CelParts cel = ReadCel(dir, "OUT.CEL");
     EXPECT_EQ(dir.Read("OUT.COL"), cel.palette);
+    const auto gimp = TestSupport::GimpPaletteEntries(ReadText(dir.path() / "OUT.gpl"));
+    ASSERT_EQ(gimp.size(), 256u);
 
-    // Every pixel shows its colour; the padding is black. Unless moved, an index stays; a
+    // Every pixel shows its colour, and OUT.gpl its 8-bit colour, moved or not; the padding is black. Unless moved, an index stays; a
     // moved one goes, all its pixels together, to an entry the picture does not use.
     std::set<std::uint8_t> sourceUses(c.picture.pixels.begin(), c.picture.pixels.end()), used;
     std::map<std::uint8_t, std::uint8_t> movedTo;
@@ -531,6 +551,7 @@ TEST(ConvertPicture, PalettedPictureUsingRunicasEntriesIsNamedAndMovedOffThemOnR
         used.insert(index);
         const std::uint8_t from = c.picture.pixels[static_cast<std::size_t>(y * c.picture.w + x)];
         ASSERT_EQ(EntryColour(cel.palette, index), Dac(EntryColour(c.picture.rgb, from))) << x << "," << y;
+        ASSERT_EQ(gimp[index], EntryColour(c.picture.rgb, from)) << x << "," << y;
         if (index != from) {
           ASSERT_TRUE(c.move && Convert::IsInterfaceColour(from) && !Convert::IsInterfaceColour(index) && sourceUses.count(index) == 0)
               << x << "," << y << ": " << int(from) << " became " << int(index);
