@@ -107,20 +107,16 @@ StartPicture WriteStartPicture(const std::string& picturePath, Fit fit, bool dit
 
   const std::filesystem::path where(folder);
   const FolderEntries entries(where);
-  // The GIMP palette's bytes name it, so they are made for each name tried.
-  const auto gimpBytes = [&](const std::string& name) {
-    return gimp ? GimpPaletteBytes(converted.exact, name) : std::vector<std::uint8_t>();
-  };
+  // The GIMP palette's bytes name it, so they are made for a name only where a file of that
+  // name is there to compare.
+  const auto gimpBytes = [&](const std::string& name) { return GimpPaletteBytes(converted.exact, name); };
   const auto holdsSomethingElse = [&](const std::string& name) {
-    const std::vector<std::uint8_t> gimpPalette = gimpBytes(name);
-    using File = std::pair<const char*, const std::vector<std::uint8_t>*>;
-    for (const auto& [suffix, bytes] :
-         {File{".CEL", &converted.cel}, File{".COL", &converted.palette}, File{".gpl", &gimpPalette}}) {
-      if (bytes == &gimpPalette && !gimp) continue;
+    for (const auto& [suffix, bytes] : {std::pair{".CEL", &converted.cel}, std::pair{".COL", &converted.palette}}) {
       const std::optional<std::filesystem::path> entry = entries.Named(name + suffix);
       if (entry && !Holds(*entry, *bytes)) return true;
     }
-    return false;
+    const std::optional<std::filesystem::path> entry = gimp ? entries.Named(name + ".gpl") : std::nullopt;
+    return entry && !Holds(*entry, gimpBytes(name));
   };
   const std::string name = FreeStartPictureStem(stem, holdsSomethingElse);
   if (name.empty()) throw Error(folder, "every name for " + stem + ".CEL is taken");
