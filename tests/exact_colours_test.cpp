@@ -2,7 +2,8 @@
 // A picture's exact colours through the window: a PNG of a few colours (some a DAC step from
 // Runica's interface colours), started with, grabbed and saved in runica-script, then set
 // by runica-convert in the GIMP palette written beside the picture's palette, given as
-// --palette or taken from the record, shows every glyph pixel in the PNG's own colour.
+// --palette or taken from the record, shows every glyph pixel in the PNG's own colour; and the
+// window's LOAD PAL lists that GIMP palette and refuses it.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
@@ -157,6 +158,26 @@ TEST_F(ExactColours, AGimpPaletteThatNoLongerRoundsToTheRecordedPaletteIsNoDefau
   int width = 0, height = 0;
   const std::vector<std::uint32_t> sheet = ReadPng(dir_.path() / "given.png", width, height);
   EXPECT_EQ(std::count(sheet.begin(), sheet.end(), Packed(0, 209, 102)) > 0, true);
+}
+
+TEST_F(ExactColours, LoadPalListsTheGimpPaletteAndRefusesIt) {
+  // The browser lists ".", "..", LETTERS.CEL, LETTERS.COL, LETTERS.GPL, ...: the GIMP palette
+  // shows upper-cased, and LOAD PAL of it says it is no palette, as of any other file.
+  std::ofstream(dir_.out() / "pal.script") << "idle 1\n" + Choose(kPalletteTitle, kBand1) +
+                                                  "key enter\nkey down\nkey down\nkey down\nkey down\nidle 1\n"
+                                                  "shot list\nkey enter\nidle 1\nshot refused\n";
+  const auto r = RunProgram(dir_.path(), dir_.out(), {RUNICA_SCRIPT_EXE, (dir_.out() / "pal.script").string(),
+                                                      "--shots", dir_.out().string()});
+  EXPECT_EQ(r.exitCode, 255) << r.stderrText;
+  std::string list;
+  for (int row = 1; row <= 25; ++row) list += TestSupport::ReadTextShot(dir_, "list").row(row) + "\n";
+  EXPECT_NE(list.find("LETTERS.GPL"), std::string::npos) << list;
+  std::string refused;
+  for (int row = 1; row <= 25; ++row) refused += TestSupport::ReadTextShot(dir_, "refused").row(row) + "\n";
+  EXPECT_NE(refused.find("File is " + std::to_string(fs::file_size(dir_.path() / "LETTERS.gpl")) + " bytes long."),
+            std::string::npos)
+      << refused;
+  EXPECT_NE(refused.find("standard pallettes (i.e. 768 bytes long)"), std::string::npos) << refused;
 }
 
 }  // namespace
