@@ -84,20 +84,28 @@ ConvertedPicture ConvertPicture(const PictureCommand& command) {
   InterfaceColours ui;
   if (picture.indexed) {
     ui.paletted = CompletePalette(picture.cel, FitToFrame(picture.width, picture.height, command.fit),
-                                  command.freeInterface);
+                                  command.freeInterface, &picture.exact);
   } else {
     ui.takenOver = InterfaceColoursTaken(picture.cel);
   }
-  return {CelFileBytes(picture.cel), PaletteBytes(picture.cel.palette), Described(command, picture, ui)};
+  return {CelFileBytes(picture.cel), PaletteBytes(picture.cel.palette), picture.exact, Described(command, picture, ui)};
 }
 
 std::vector<std::string> RunPicture(const PictureCommand& command) {
   ConvertedPicture converted = ConvertPicture(command);
   std::vector<OutputFile> files = {{command.output, std::move(converted.cel)}};
-  if (command.palette) files.push_back({*command.palette, std::move(converted.palette)});
+  std::string gimp;
+  if (command.palette) {
+    gimp = GimpPaletteNameBeside(*command.palette);
+    files.push_back({*command.palette, std::move(converted.palette)});
+    files.push_back({gimp, GimpPaletteBytes(converted.exact, GimpPaletteTitle(gimp))});
+  }
   WriteFilesAtomically(files);
   std::vector<std::string> lines = {"wrote " + command.output + ": " + converted.how};
-  if (command.palette) lines.push_back("wrote " + *command.palette + ": its palette");
+  if (command.palette) {
+    lines.push_back("wrote " + *command.palette + ": its palette");
+    lines.push_back("wrote " + gimp + ": its palette in the picture's own 8-bit colours, for other programs");
+  }
   return lines;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "convert/base/gimp_palette.h"
 #include "convert/pictures/picture_fit.h"
 
 namespace Convert {
@@ -33,6 +34,7 @@ struct ViewCommand {
 // each kept; 640x400 scaled to 320x200"). Throws Convert::Error on failure.
 struct ConvertedPicture {
   std::vector<std::uint8_t> cel, palette;
+  Colours exact{};  // the palette's entries in 8 bits, those the pixels use in the picture's colours
   std::string how;
 };
 ConvertedPicture ConvertPicture(const PictureCommand& command);

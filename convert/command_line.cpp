@@ -12,11 +12,13 @@
 #include <tuple>
 #include <utility>
 
+#include "convert/base/gimp_palette.h"
 #include "convert/fonts/export_formats.h"
 #include "convert/fonts/font_file.h"
 #include "convert/pictures/cel_file.h"
 #include "convert/pictures/picture_decode.h"
 #include "convert/pictures/picture_formats.h"
+#include "convert/recorded_palette.h"
 #include "platform/core/font_sizes.h"
 #include "platform/core/state_record.h"
 #include "platform/screen/cp437.h"
@@ -61,10 +63,13 @@ std::string FontHelp() {
     with the keys A to Z: --add LOWER.FNT:A=a; --add FILE:FIRST gives the code of its first
     glyph instead (repeatable; two files giving one code are refused). A cell never stored
     (every byte 0) is no glyph, so a glyph drawn wholly in colour 0 is left out too; space
-    is always there. --palette gives the colours of the indices (else the power-on
-    palette, said in the output line). --background auto (the default) takes the
-    commonest colour of the glyphs' borders as the one that is no ink, named in the
-    output line. --proportional trims each glyph to its ink (the columns from its first
+    is always there. --palette gives the colours of the indices: a palette file, or a
+    GIMP palette (its 8-bit colours as they are, known by its "GIMP Palette" line). Else,
+    for a font file the record names with a palette, the NAME.gpl beside that palette
+    where it rounds to it byte for byte: the result then depends on the record; else the
+    power-on palette. The output line names the colours taken. --background auto (the
+    default) takes the commonest colour of the glyphs' borders as the one that is no ink,
+    named in the output line. --proportional trims each glyph to its ink (the columns from its first
     to its last not of the background): its advance is that width plus --spacing N (-W+1
     to 31, default 1; 0 without --proportional, where each advance is the width plus N);
     space advances --space-width N (default half the width, rounded up). PSF is fixed
@@ -90,8 +95,9 @@ std::string FontHelp() {
     --columns to a row (default: all that fit across). The first cell is code C (default
     32) and the next ones follow it; the font holds codes 32..93, the rest are left out.
     A cell not wholly inside the picture stays empty. A picture that is not a CEL needs
-    --palette, the palette its colour indices refer to. --only CHARS replaces just those
-    glyphs of the font file OUT and keeps every other byte.
+    --palette, the palette its colour indices refer to, written with OUT.gpl beside it as
+    `picture` writes them (a --palette ending in .gpl is that GIMP palette alone). --only
+    CHARS replaces just those glyphs of the font file OUT and keeps every other byte.
       runica-convert grab SAMPLE.CEL --cell 10x10 --origin 5,65 --gap 10,10 MYFONT
       runica-convert grab sheet.png --cell 8x16 MYFONT --palette MYFONT.COL
       runica-convert grab sheet.png --cell 8x16 MYFONT --palette MYFONT.COL --only "QR"
@@ -120,7 +126,8 @@ std::string FontHelp() {
                    [--first N] [--add FILE:KEY=CHAR]... [--proportional] [--spacing N]
                    [--space-width N]
     TEXT set in the font as a PNG in the glyphs' colours, each pixel N x N (1..16,
-    default 1); characters the font does not hold are left out, with a note.
+    default 1); characters the font does not hold are left out, with a note. --palette
+    as for font, the record's default too.
       runica-convert sample MYFONT --size 10x10 --text "HELLO, WORLD" hello.png --scale 4
 )";
 }
@@ -133,8 +140,10 @@ std::string HelpText() {
   runica-convert picture IN OUT.CEL [--palette OUT.COL] [--fit pad|crop|scale] [--dither]
                          [--free-ui-colours]
     A )" + PictureFormatList() + R"( picture as a full-screen CEL, and with --palette
-    the palette file that shows it in its own colours. In Runica, LOAD PAL the palette,
-    then LOAD CEL the picture.
+    the palette file that shows it in its own colours, and OUT.gpl beside it: the same
+    entries in the picture's exact 8-bit colours, a GIMP palette for other programs and
+    for font's --palette (picture refuses --palette X.gpl). In Runica, LOAD PAL the
+    palette, then LOAD CEL the picture.
       runica-convert picture letters.png LETTERS.CEL --palette LETTERS.COL
       runica-convert picture photo.jpg PHOTO.CEL --palette PHOTO.COL --fit scale --dither
     A paletted picture keeps its colour indices and their colours; a picture of up to 256
@@ -327,6 +336,10 @@ PictureCommand ParsePicture(const std::vector<std::string>& args) {
   if (command.palette && SameFile(*command.palette, command.output)) {
     Refuse(kPicture, "the picture and --palette cannot go to the same file " + command.output);
   }
+  if (command.palette && IsGimpPaletteName(*command.palette)) {
+    Refuse(kPicture, "--palette writes a palette file of 6-bit DAC values for LOAD PAL, not " + *command.palette +
+                         ": name it NAME.COL, and NAME.gpl is written beside it");
+  }
   return command;
 }
 
@@ -487,8 +500,10 @@ FontExportOptions ParseFont(const std::vector<std::string>& args) {
       options.height = found.record.height;
       std::error_code ec;
       const std::string& palette = found.record.palette;
+      // The recorded palette, unless the GIMP palette beside it holds its picture's exact
+      // colours: the export then takes those by itself, and says so.
       if (!options.palette && !palette.empty() && std::filesystem::is_regular_file(palette, ec) &&
-          std::filesystem::file_size(palette, ec) == 768 && !ec) {
+          std::filesystem::file_size(palette, ec) == 768 && !ec && !RecordedGimpPalette(found.path)) {
         options.palette = palette;
       }
       options.found = Platform::StateRecord::FoundNote(a.operands[0], found, true) +

@@ -8,6 +8,7 @@
 #include "convert/base/convert_files.h"
 #include "convert/fonts/export_formats.h"
 #include "convert/fonts/glyph_colours.h"
+#include "convert/recorded_palette.h"
 
 namespace Convert {
 
@@ -32,19 +33,28 @@ std::vector<std::string> ExportFont(const FontExportOptions& options) {
   CheckSetting(options.setting, options.width, options.height, options.input);
   std::vector<FontSource> sources = {{options.input, options.first}};
   sources.insert(sources.end(), options.added.begin(), options.added.end());
+  // Without --palette, a coloured format takes the record's colours for the font where it has them.
+  const std::optional<RecordedColours> recorded =
+      format->coloured && !options.palette ? RecordedGimpPalette(options.input) : std::nullopt;
+  const std::optional<std::string> palette = recorded ? std::optional(recorded->gimpPalette) : options.palette;
   FontModel font =
-      FontOfFontFiles(sources, options.width, options.height, PaletteOrPowerOn(options.palette), options.background);
+      FontOfFontFiles(sources, options.width, options.height, PaletteOrPowerOn(palette), options.background);
   const std::string baseline = SetGlyphs(font, options.setting);
 
   std::vector<std::string> inputs;
   for (const FontSource& source : sources) inputs.push_back(source.path);
-  if (options.palette) inputs.push_back(*options.palette);
+  if (palette) inputs.push_back(*palette);
   const ExportSettings settings = ExportSettingsOf(options.output, std::move(inputs), options.choices);
   const ExportedFont made = MakeExport(*format, font, settings);
 
   std::vector<std::string> notes = {"background colour " + std::to_string(font.background) +
                                     (options.background ? "" : " (chosen from the glyphs' borders)")};
-  if (format->coloured && !options.palette) notes.push_back("in the power-on colours (no --palette given)");
+  if (recorded) {
+    notes.push_back("in the colours of " + recorded->gimpPalette + ", beside " + recorded->palette +
+                    ", the palette the record names for " + options.input + " (no --palette given)");
+  } else if (format->coloured && !options.palette) {
+    notes.push_back("in the power-on colours (no --palette given)");
+  }
   notes.push_back(baseline);
   std::vector<std::string> lines = WriteExport(made, font, options.output, notes);
   if (!options.found.empty()) lines.insert(lines.begin(), options.found);

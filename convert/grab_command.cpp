@@ -9,6 +9,7 @@
 #include "convert/pictures/cel_file.h"
 #include "convert/pictures/colour_mapping.h"
 #include "convert/base/convert_files.h"
+#include "convert/base/gimp_palette.h"
 #include "convert/font_export.h"
 #include "convert/fonts/export_formats.h"
 #include "convert/fonts/font_file.h"
@@ -27,6 +28,8 @@ std::string Size(int width, int height) { return std::to_string(width) + "x" + s
 // is, any other picture in the colours `picture` would give it.
 struct Sheet {
   Cel cel;
+  Colours exact{};    // cel.palette in 8 bits, a picture's own colours where its pixels use them
+  bool fromCel = false;  // read from a CEL, whose colours are its palette's and no more
   int width = kCelWidth, height = kCelHeight;
   std::uint8_t At(int x, int y) const {
     return cel.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
@@ -37,16 +40,38 @@ Sheet ReadSheet(const std::string& path) {
   Sheet sheet;
   if (IsCelName(path)) {
     sheet.cel = ReadCelFile(path);
+    sheet.exact = Widened(sheet.cel.palette);
+    sheet.fromCel = true;
     return sheet;
   }
   ImportedPicture picture = ImportWholePicture(path);
   // A paletted picture's indices stay as they are; the entries its pixels leave unused get
   // the default colours, as `picture` gives them.
-  if (picture.indexed) CompletePalette(picture.cel, WholePicture(picture.width, picture.height), false);
+  if (picture.indexed) CompletePalette(picture.cel, WholePicture(picture.width, picture.height), false, &picture.exact);
   sheet.cel = std::move(picture.cel);
+  sheet.exact = picture.exact;
   sheet.width = picture.width;
   sheet.height = picture.height;
   return sheet;
+}
+
+// The palettes --palette asks for, added to `files`, and their lines: OUT.COL, and beside it
+// OUT.gpl in the sheet's own colours (none for a CEL sheet); a name ending in .gpl is that
+// GIMP palette alone.
+std::vector<std::string> AddPalettes(const GrabCommand& c, const Sheet& sheet, std::vector<OutputFile>& files) {
+  if (!c.palette) return {};
+  if (IsGimpPaletteName(*c.palette)) {
+    files.push_back({*c.palette, GimpPaletteBytes(sheet.exact, GimpPaletteTitle(*c.palette))});
+    return {"wrote " + *c.palette + ": the colours of its colour indices, in 8 bits, for other programs"};
+  }
+  files.push_back({*c.palette, std::vector<std::uint8_t>(sheet.cel.palette.begin(), sheet.cel.palette.end())});
+  std::vector<std::string> lines = {"wrote " + *c.palette + ": the palette of its colour indices"};
+  if (!sheet.fromCel) {
+    const std::string gimp = GimpPaletteNameBeside(*c.palette);
+    files.push_back({gimp, GimpPaletteBytes(sheet.exact, GimpPaletteTitle(gimp))});
+    lines.push_back("wrote " + gimp + ": that palette in the picture's own 8-bit colours, for other programs");
+  }
+  return lines;
 }
 
 struct Cell {
@@ -237,25 +262,23 @@ std::vector<std::string> RunGrab(const GrabCommand& c) {
       std::copy_n(font.begin() + from, glyphBytes, kept.begin() + from);
     }
     std::vector<OutputFile> files = {{c.output, kept}};
-    if (c.palette) {
-      files.push_back({*c.palette, std::vector<std::uint8_t>(sheet.cel.palette.begin(), sheet.cel.palette.end())});
-    }
+    std::vector<std::string> paletteLines = AddPalettes(c, sheet, files);
     WriteFilesAtomically(files);
     std::vector<std::string> lines = {"wrote " + c.output + ": replaced the glyphs of " + Characters(*c.only) +
                                       ", every other byte kept"};
-    if (c.palette) lines.push_back("wrote " + *c.palette + ": the palette of its colour indices");
+    lines.insert(lines.end(), paletteLines.begin(), paletteLines.end());
     return lines;
   }
 
   std::vector<OutputFile> files = {{c.output, font}};
-  if (c.palette) files.push_back({*c.palette, std::vector<std::uint8_t>(sheet.cel.palette.begin(), sheet.cel.palette.end())});
+  const std::vector<std::string> paletteLines = AddPalettes(c, sheet, files);
   WriteFilesAtomically(files);
 
   std::vector<std::string> lines = {"wrote " + c.output + ": codes " + std::to_string(kFirstCode) + " to " +
                                     std::to_string(kLastCode) + " in cells of " + Size(c.width, c.height) + ", " +
                                     std::to_string(grid.columns()) + " to a row, " + std::to_string(stored) +
                                     " of them not blank (read it with --size " + Size(c.width, c.height) + ")"};
-  if (c.palette) lines.push_back("wrote " + *c.palette + ": the palette of its colour indices");
+  lines.insert(lines.end(), paletteLines.begin(), paletteLines.end());
   if (!skipped.empty()) {
     lines.push_back("note: the cells of codes " + skipped.Text() + " are not blank but left out: a font holds codes " +
                     std::to_string(kFirstCode) + " to " + std::to_string(kLastCode));

@@ -10,6 +10,7 @@
 #include "convert/font_export.h"
 #include "convert/fonts/glyph_colours.h"
 #include "convert/fonts/png_sheet.h"
+#include "convert/recorded_palette.h"
 #include "platform/screen/cp437.h"
 
 namespace Convert {
@@ -37,7 +38,10 @@ std::vector<std::string> RunSample(const SampleCommand& c) {
   CheckSetting(c.setting, c.width, c.height, c.input);
   std::vector<FontSource> sources = {{c.input, c.first}};
   sources.insert(sources.end(), c.added.begin(), c.added.end());
-  FontModel font = FontOfFontFiles(sources, c.width, c.height, PaletteOrPowerOn(c.palette), std::nullopt);
+  const std::optional<RecordedColours> recorded = c.palette ? std::nullopt : RecordedGimpPalette(c.input);
+  FontModel font = FontOfFontFiles(sources, c.width, c.height,
+                                   PaletteOrPowerOn(recorded ? std::optional(recorded->gimpPalette) : c.palette),
+                                   std::nullopt);
   SetGlyphs(font, c.setting);
 
   // The glyphs of each line; characters the font does not hold are left out.
@@ -100,7 +104,10 @@ std::vector<std::string> RunSample(const SampleCommand& c) {
   WriteFileAtomically(c.output, PngBytes(image, c.output));
 
   std::vector<std::string> out = {"wrote " + c.output + ": " + std::to_string(image.width) + "x" +
-                                  std::to_string(image.height) + " pixels"};
+                                  std::to_string(image.height) + " pixels" +
+                                  (recorded ? ", in the colours of " + recorded->gimpPalette + ", beside " +
+                                                  recorded->palette + ", the palette the record names for " + c.input
+                                            : std::string())};
   if (!skipped.empty()) {
     std::string list;
     for (const long code : skipped) {

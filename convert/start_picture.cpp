@@ -11,6 +11,7 @@
 
 #include "convert/cel_commands.h"
 #include "convert/base/convert_files.h"
+#include "convert/base/gimp_palette.h"
 #include "convert/pictures/cel_file.h"
 #include "platform/core/dos_names.h"
 
@@ -86,6 +87,7 @@ std::string FreeStartPictureStem(const std::string& stem,
 
 StartPicture WriteStartPicture(const std::string& picturePath, Fit fit, bool dither, const std::string& folder) {
   ConvertedPicture converted;
+  bool gimp = false;  // a GIMP palette beside the palette file: for any picture but a CEL
   const std::string stem = StartPictureStem(picturePath);
   const std::string extension = std::filesystem::path(picturePath).extension().string();
   if (Names::SameName(extension, ".cel")) {
@@ -95,6 +97,7 @@ StartPicture WriteStartPicture(const std::string& picturePath, Fit fit, bool dit
     converted.palette.assign(cel.palette.begin(), cel.palette.end());
     converted.how = "a CEL, taken as it is with its own palette";
   } else {
+    gimp = true;
     PictureCommand command;
     command.input = picturePath;
     command.fit = fit;
@@ -104,22 +107,29 @@ StartPicture WriteStartPicture(const std::string& picturePath, Fit fit, bool dit
 
   const std::filesystem::path where(folder);
   const FolderEntries entries(where);
+  // The GIMP palette's bytes name it, so they are made for a name only where a file of that
+  // name is there to compare.
+  const auto gimpBytes = [&](const std::string& name) { return GimpPaletteBytes(converted.exact, name); };
   const auto holdsSomethingElse = [&](const std::string& name) {
     for (const auto& [suffix, bytes] : {std::pair{".CEL", &converted.cel}, std::pair{".COL", &converted.palette}}) {
       const std::optional<std::filesystem::path> entry = entries.Named(name + suffix);
       if (entry && !Holds(*entry, *bytes)) return true;
     }
-    return false;
+    const std::optional<std::filesystem::path> entry = gimp ? entries.Named(name + ".gpl") : std::nullopt;
+    return entry && !Holds(*entry, gimpBytes(name));
   };
   const std::string name = FreeStartPictureStem(stem, holdsSomethingElse);
   if (name.empty()) throw Error(folder, "every name for " + stem + ".CEL is taken");
-  StartPicture start{name + ".CEL", name + ".COL", converted.how};
+  StartPicture start{name + ".CEL", name + ".COL", gimp ? name + ".gpl" : std::string(), converted.how};
 
   // A file that already holds its bytes stays as it is; those missing are written together.
   std::vector<OutputFile> missing;
   if (!entries.Named(start.celName)) missing.push_back({(where / start.celName).string(), std::move(converted.cel)});
   if (!entries.Named(start.paletteName)) {
     missing.push_back({(where / start.paletteName).string(), std::move(converted.palette)});
+  }
+  if (gimp && !entries.Named(start.gimpPaletteName)) {
+    missing.push_back({(where / start.gimpPaletteName).string(), gimpBytes(name)});
   }
   if (!missing.empty()) WriteFilesAtomically(missing);
   return start;

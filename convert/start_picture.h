@@ -16,19 +16,21 @@ namespace Convert {
 // "MYLETTER"); "PICTURE" when no character is left.
 std::string StartPictureStem(std::string_view pictureFileName);
 
-// `stem` itself, or where `holdsSomethingElse(name)` says that NAME.CEL or NAME.COL already
-// holds something else, the stem with its last character a digit ("LETTER2" ... "LETTER9",
+// `stem` itself, or where `holdsSomethingElse(name)` says that NAME.CEL, NAME.COL or
+// NAME.gpl already holds something else, the stem with its last character a digit ("LETTER2" ... "LETTER9",
 // then "LETTE10" ...). Empty when every name up to 9999 is taken.
 std::string FreeStartPictureStem(const std::string& stem, const std::function<bool(const std::string&)>& holdsSomethingElse);
 
 struct StartPicture {
   std::string celName, paletteName;   // "LETTERS.CEL", "LETTERS.COL": names within the folder
+  std::string gimpPaletteName;        // "LETTERS.gpl" beside them; empty for a CEL, which has none
   std::string how;                    // what the conversion did, for the user
 };
 
 // Converts `picturePath` (any picture `picture` takes, fitted and dithered as it says; a
 // .CEL taken as it is, with the palette of its header) and writes NAME.CEL and NAME.COL
-// into `folder`, both or neither; a NAME whose files already hold exactly these bytes is
+// into `folder`, and beside them (but for a CEL) NAME.gpl, the palette in the picture's own
+// 8-bit colours for other programs: all or none; a NAME whose files already hold exactly these bytes is
 // used again without writing. Throws Convert::Error when the picture is refused or the
 // files cannot be written.
 StartPicture WriteStartPicture(const std::string& picturePath, Fit fit, bool dither, const std::string& folder);

@@ -9,7 +9,7 @@ set -uo pipefail
 build=$(cd "${1:?usage: fuzz/run.sh BUILD SECONDS}" && pwd)
 seconds=${2:?usage: fuzz/run.sh BUILD SECONDS}
 here=$(cd "$(dirname "$0")" && pwd)
-targets=(dos_paths short_names script_reader loaders picture_import ttf_writer psf_file)
+targets=(dos_paths short_names script_reader loaders picture_import ttf_writer psf_file gimp_palette)
 
 mkdir -p "$build/fuzz-artifacts" "$build/fuzz-logs"
 pids=()

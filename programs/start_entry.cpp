@@ -17,6 +17,7 @@ std::string WritePicture(const std::string& path, Platform::Fit fit, bool dither
     const Convert::StartPicture written = Convert::WriteStartPicture(path, fit, dither, folder);
     start.resumed.picture = written.celName;
     start.resumed.palette = written.paletteName;
+    start.gimpPalette = written.gimpPaletteName;
     how = written.how;
     return {};
   } catch (const Convert::Error& e) {

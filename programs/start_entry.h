@@ -17,6 +17,7 @@ namespace StartEntry {
 struct Start {
   Runica5::Resumed resumed;
   bool withFont = false;
+  std::string gimpPalette;  // the GIMP palette WritePicture wrote beside the palette; empty for none
 };
 
 // What the user is told of a start that goes ahead; each empty when there is nothing to say.
@@ -31,7 +32,8 @@ struct Notes {
 // start, "" when it goes ahead.
 std::string Prepare(const Platform::Start::Options& options, Start& start, Notes& notes);
 
-// Converts the picture at `path` into NAME.CEL and NAME.COL in `folder` and makes them what
+// Converts the picture at `path` into NAME.CEL and NAME.COL (and NAME.gpl, but for a CEL)
+// in `folder` and makes them what
 // `start` shows. Returns the refusal, "" when written; `how` then says what the conversion did.
 std::string WritePicture(const std::string& path, Platform::Fit fit, bool dither, const std::string& folder,
                          Start& start, std::string& how);

@@ -20,6 +20,7 @@
 #include "scripts/app_fixtures.h"
 #include "scripts/font_sheet.h"
 #include "support/convert_run.h"
+#include "support/gimp_palette_text.h"
 #include "support/script_run.h"
 
 namespace {
@@ -79,6 +80,8 @@ TEST(Grab, CutsTheDrawnSheetIntoItsGlyphsAndKeepsTheirColours) {
   EXPECT_NE(lines[0].find("--size " + Sheet::kCell), std::string::npos) << lines[0];
   EXPECT_EQ(lines[1].rfind("wrote FONT.COL", 0), 0u);
   EXPECT_NE(lines[2].find("codes 94 to 96"), std::string::npos) << lines[2];
+  // A CEL's colours are its palette's: no GIMP palette beside it.
+  EXPECT_FALSE(dir.Has("FONT.gpl"));
 
   // A true-colour picture gets indices of its own, each standing for the same colour.
   const auto png = Convert(dir, With({"grab", "sheet.png", "PNGFONT", "--palette", "PNG.COL"}, Sheet::GrabArguments()));
@@ -87,9 +90,21 @@ TEST(Grab, CutsTheDrawnSheetIntoItsGlyphsAndKeepsTheirColours) {
   const Bytes header = Sheet::HeaderPalette();
   ASSERT_EQ(font.size(), want.size());
   ASSERT_EQ(palette.size(), 768u);
+  // Beside PNG.COL, PNG.gpl holds each index's colour as the picture gives it; with a
+  // --palette ending in .gpl, that GIMP palette is all that is written beside the font.
+  EXPECT_NE(png.out.find("wrote PNG.gpl: "), std::string::npos) << png.out;
+  const auto gimp = TestSupport::GimpPaletteEntries(TestSupport::ReadText(dir.path() / "PNG.gpl"));
+  ASSERT_EQ(gimp.size(), 256u);
+  const auto alone = Convert(dir, With({"grab", "sheet.png", "ALONE", "--palette", "ALONE.GPL"}, Sheet::GrabArguments()));
+  ASSERT_EQ(alone.exitCode, 0) << alone.err;
+  EXPECT_EQ(dir.Read("ALONE"), font);
+  EXPECT_EQ(TestSupport::GimpPaletteEntries(TestSupport::ReadText(dir.path() / "ALONE.GPL")), gimp);
+  EXPECT_FALSE(dir.Has("ALONE.COL"));
   for (std::size_t p = 0; p < font.size(); ++p) {
     for (std::size_t c = 0; c < 3; ++c) {
       ASSERT_EQ(palette[font[p] * 3u + c], header[want[p] * 3u + c]) << "byte " << p;
+      const unsigned v = header[want[p] * 3u + c];
+      ASSERT_EQ(gimp[font[p]][c], static_cast<std::uint8_t>((v << 2) | (v >> 4))) << "byte " << p;
     }
   }
 

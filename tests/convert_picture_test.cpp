@@ -26,6 +26,7 @@
 #include "convert/pictures/colour_mapping.h"
 #include "scripts/app_fixtures.h"
 #include "support/convert_run.h"
+#include "support/gimp_palette_text.h"
 #include "support/script_run.h"
 
 namespace {
@@ -163,7 +164,8 @@ std::array<std::uint8_t, 3> TwoHundred(int x, int y) {
 }
 
 // TwoHundred with three blocks at the top left in Runica's menu face and lettering colours,
-// the first two one apart in red: on the DAC both are the face.
+// the first two one apart in red: on the DAC both are the face, yet only the first is the
+// face's colour widened to 8 bits.
 std::array<std::uint8_t, 3> TwoHundredAndRunicas(int x, int y) {
   if (y >= 10 || x >= 48) return TwoHundred(x, y);
   const std::array<std::uint8_t, 3> blocks[] = {{170, 170, 170}, {171, 170, 170}, {0, 255, 125}};
@@ -277,6 +279,17 @@ TEST(ConvertPicture, PalettePicturesKeepIndicesAndPaletteThroughCelAndView) {
     }
     EXPECT_EQ(cel.palette, palette);
     EXPECT_EQ(dir.Read("OUT.COL"), palette);
+    // OUT.gpl: the picture's palette in its own 8 bits where the pixels use it, the rest
+    // widened from OUT.COL.
+    const auto gimp = TestSupport::GimpPaletteEntries(ReadText(dir.path() / "OUT.gpl"));
+    ASSERT_EQ(gimp.size(), 256u);
+    const std::set<std::uint8_t> used(source.pixels.begin(), source.pixels.end());
+    for (int i = 0; i < 256; ++i) {
+      for (int k = 0; k < 3; ++k) {
+        const std::uint8_t want = used.count(static_cast<std::uint8_t>(i)) ? source.rgb[3u * i + k] : DacTo8(palette[3u * i + k]);
+        ASSERT_EQ(gimp[i][k], want) << "entry " << i;
+      }
+    }
 
     // The PNG gives back those indices and the palette's 256 entries in order...
     const Decoded view = Decode(dir.path() / "out.png");
@@ -305,8 +318,12 @@ TEST(ConvertPicture, TrueColourPictureOfFewColoursIsMappedExactly) {
     SCOPED_TRACE(c.name);
     ScratchDir dir;
     TrueColourPng(dir, "few.png", c.w, c.h, c.colour);
-    MustConvert(dir, {"picture", "few.png", "FEW.CEL"});
+    MustConvert(dir, {"picture", "few.png", "FEW.CEL", "--palette", "FEW.COL"});
     const CelParts cel = ReadCel(dir, "FEW.CEL");
+    EXPECT_EQ(dir.Read("FEW.COL"), cel.palette);
+    // Beside the palette, the same entries in the picture's own 8 bits.
+    const auto gimp = TestSupport::GimpPaletteEntries(ReadText(dir.path() / "FEW.gpl"));
+    ASSERT_EQ(gimp.size(), 256u);
 
     std::map<std::array<std::uint8_t, 3>, std::uint8_t> indexOf;
     std::vector<std::uint8_t> ownEntries;  // of the colours not Runica's, as they first appear
@@ -319,12 +336,15 @@ TEST(ConvertPicture, TrueColourPictureOfFewColoursIsMappedExactly) {
           ASSERT_EQ(index, 0) << x << "," << y;
         }
         ASSERT_EQ(EntryColour(cel.palette, index), Dac(colour)) << x << "," << y;
+        ASSERT_EQ(gimp[index], colour) << x << "," << y;
         // One index a colour, wherever it is.
         const auto [it, added] = indexOf.emplace(colour, index);
         ASSERT_EQ(it->second, index) << x << "," << y;
-        // A colour that is one of Runica's own on the DAC takes its entry; no other does.
+        // A colour that is one of Runica's own widened to 8 bits takes its entry; no other
+        // does, not even one that rounds to it on the DAC.
         const bool runicas = std::any_of(Convert::kInterfaceColours.begin(), Convert::kInterfaceColours.end(), [&](int k) {
-          return EntryColour(standard, k) == Dac(colour);
+          const auto dac = EntryColour(standard, k);
+          return std::array<std::uint8_t, 3>{DacTo8(dac[0]), DacTo8(dac[1]), DacTo8(dac[2])} == colour;
         });
         ASSERT_EQ(Convert::IsInterfaceColour(index), runicas) << x << "," << y << " has " << int(index);
         if (added && !runicas) ownEntries.push_back(index);
@@ -340,6 +360,10 @@ TEST(ConvertPicture, TrueColourPictureOfFewColoursIsMappedExactly) {
     for (int i = 0; i < 256; ++i) {
       if (used.count(static_cast<std::uint8_t>(i)) == 0 || Convert::IsInterfaceColour(i)) {
         ASSERT_EQ(EntryColour(cel.palette, i), EntryColour(standard, i)) << "entry " << i;
+      }
+      if (used.count(static_cast<std::uint8_t>(i)) == 0) {
+        const auto dac = EntryColour(cel.palette, i);
+        ASSERT_EQ(gimp[i], (std::array<std::uint8_t, 3>{DacTo8(dac[0]), DacTo8(dac[1]), DacTo8(dac[2])})) << "entry " << i;
       }
     }
   }
@@ -358,10 +382,17 @@ TEST(ConvertPicture, ManyColoursAreReducedTo256CloseToThePicture) {
     SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + (c.dither ? " dithered" : ""));
     ScratchDir dir;
     TrueColourPng(dir, "many.png", c.w, c.h, Gradients);
-    std::vector<std::string> args = {"picture", "many.png", "MANY.CEL"};
+    std::vector<std::string> args = {"picture", "many.png", "MANY.CEL", "--palette", "MANY.COL"};
     if (c.dither) args.push_back("--dither");
     MustConvert(dir, args);
     const CelParts cel = ReadCel(dir, "MANY.CEL");
+    // MANY.gpl holds the reduced colours, each rounding to its entry of MANY.COL, so that the
+    // font commands may take it in its place.
+    const auto gimp = TestSupport::GimpPaletteEntries(ReadText(dir.path() / "MANY.gpl"));
+    ASSERT_EQ(gimp.size(), 256u);
+    for (int i = 0; i < 256; ++i) {
+      ASSERT_EQ(Dac(gimp[i]), EntryColour(cel.palette, i)) << "entry " << i;
+    }
     auto shown = [&](int x, int y, int k) { return DacTo8(cel.palette[3u * cel.at(x, y) + static_cast<unsigned>(k)]); };
 
     double pixelError = 0, areaError = 0;
@@ -503,8 +534,10 @@ TEST(ConvertPicture, PalettedPictureUsingRunicasEntriesIsNamedAndMovedOffThemOnR
     EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
     const CelParts cel = ReadCel(dir, "OUT.CEL");
     EXPECT_EQ(dir.Read("OUT.COL"), cel.palette);
+    const auto gimp = TestSupport::GimpPaletteEntries(ReadText(dir.path() / "OUT.gpl"));
+    ASSERT_EQ(gimp.size(), 256u);
 
-    // Every pixel shows its colour; the padding is black. Unless moved, an index stays; a
+    // Every pixel shows its colour, and OUT.gpl its 8-bit colour, moved or not; the padding is black. Unless moved, an index stays; a
     // moved one goes, all its pixels together, to an entry the picture does not use.
     std::set<std::uint8_t> sourceUses(c.picture.pixels.begin(), c.picture.pixels.end()), used;
     std::map<std::uint8_t, std::uint8_t> movedTo;
@@ -518,6 +551,7 @@ TEST(ConvertPicture, PalettedPictureUsingRunicasEntriesIsNamedAndMovedOffThemOnR
         used.insert(index);
         const std::uint8_t from = c.picture.pixels[static_cast<std::size_t>(y * c.picture.w + x)];
         ASSERT_EQ(EntryColour(cel.palette, index), Dac(EntryColour(c.picture.rgb, from))) << x << "," << y;
+        ASSERT_EQ(gimp[index], EntryColour(c.picture.rgb, from)) << x << "," << y;
         if (index != from) {
           ASSERT_TRUE(c.move && Convert::IsInterfaceColour(from) && !Convert::IsInterfaceColour(index) && sourceUses.count(index) == 0)
               << x << "," << y << ": " << int(from) << " became " << int(index);

@@ -6,12 +6,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <set>
 
 #include "convert/start_picture.h"
 #include "platform/screen/png_file.h"
 #include "scripts/app_fixtures.h"
 #include "support/convert_run.h"
+#include "support/gimp_palette_text.h"
 #include "support/script_run.h"
 
 namespace {
@@ -105,6 +107,13 @@ TEST(StartPicture, WrittenAsPictureWritesItUsedAgainWhenTheSameAndNumberedWhenNo
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
   EXPECT_EQ(dir.Read("LETTERS.CEL"), OutFile(dir, "C.CEL"));
   EXPECT_EQ(dir.Read("LETTERS.COL"), OutFile(dir, "C.COL"));
+  // Beside them LETTERS.gpl, named in lower case, the same colours as C.gpl in the picture's
+  // own 8 bits: the lettering's (240,224,64), which the DAC shows as (239,223,65).
+  const std::string gimp = TestSupport::ReadText(dir.path() / "LETTERS.gpl");
+  EXPECT_EQ(gimp, std::regex_replace(TestSupport::ReadText(dir.out() / "C.gpl"), std::regex("Name: C\n"),
+                                     "Name: LETTERS\n"));
+  const auto entries = TestSupport::GimpPaletteEntries(gimp);
+  EXPECT_NE(std::find(entries.begin(), entries.end(), std::array<std::uint8_t, 3>{240, 224, 64}), entries.end());
 
   // Again: the files hold these bytes already, and are used as they are.
   const auto written = fs::last_write_time(dir.path() / "LETTERS.CEL");
@@ -114,14 +123,18 @@ TEST(StartPicture, WrittenAsPictureWritesItUsedAgainWhenTheSameAndNumberedWhenNo
   EXPECT_FALSE(dir.Has("LETTER2.CEL"));
 
   // Fitted otherwise, the picture differs: LETTERS.* are kept and LETTER2.* written; a
-  // lower-case letter2.col of other bytes takes that name too.
+  // lower-case letter2.col of other bytes takes that name too, and so does a LETTER3.GPL.
   dir.Write("letter2.col", Bytes(768, 9));
+  dir.Write("LETTER3.GPL", std::string("GIMP Palette\n0 0 0\tmine\n"));
   r = RunicaWithout(dir, {"pictures/letters.png"});
   EXPECT_EQ(r.exitCode, 1) << r.stderrText;
-  EXPECT_NE(r.stdoutText.find("LETTER3.CEL with LETTER3.COL"), std::string::npos) << r.stdoutText;
+  EXPECT_NE(r.stdoutText.find("LETTER4.CEL with LETTER4.COL"), std::string::npos) << r.stdoutText;
   EXPECT_EQ(dir.Read("LETTERS.CEL"), OutFile(dir, "C.CEL"));
   EXPECT_EQ(dir.Read("letter2.col"), Bytes(768, 9));
-  EXPECT_EQ(dir.Read("LETTER3.CEL").size(), 64800u);
+  EXPECT_EQ(TestSupport::ReadText(dir.path() / "LETTER3.GPL"), "GIMP Palette\n0 0 0\tmine\n");
+  EXPECT_FALSE(dir.Has("LETTER3.CEL"));
+  EXPECT_EQ(dir.Read("LETTER4.CEL").size(), 64800u);
+  EXPECT_TRUE(dir.Has("LETTER4.gpl"));
 }
 
 TEST(StartPicture, ACelIsTakenAsItIsWithItsOwnPalette) {
@@ -136,6 +149,8 @@ TEST(StartPicture, ACelIsTakenAsItIsWithItsOwnPalette) {
   EXPECT_EQ(r.exitCode, 1) << r.stderrText;
   EXPECT_EQ(dir.Read("MYPIC.CEL"), cel);
   EXPECT_EQ(dir.Read("MYPIC.COL"), palette);
+  // A CEL's colours are its palette's: no GIMP palette beside it.
+  EXPECT_FALSE(dir.Has("MYPIC.gpl"));
 }
 
 TEST(StartPicture, ARefusedPictureOrOptionEndsTheStartWithOneLineAndExitCode2) {
@@ -241,6 +256,7 @@ TEST(StartPicture, ThePictureAndTheFilesWrittenOfItAreInputsNoShotOrLogReplaces)
   } const cases[] = {
       {"a log over the picture", {"--log", "letters.png"}, "idle 1\n"},
       {"a log over NAME.CEL", {"--log", "LETTERS.CEL"}, "idle 1\n"},
+      {"a log over NAME.gpl", {"--log", "LETTERS.gpl"}, "idle 1\n"},
       {"a shot over the picture", {"--shots", "."}, "shot letters\n"},
   };
   for (const Case& c : cases) {
@@ -254,13 +270,14 @@ TEST(StartPicture, ThePictureAndTheFilesWrittenOfItAreInputsNoShotOrLogReplaces)
     // A first start writes LETTERS.CEL and LETTERS.COL; the second is refused.
     auto r = RunProgram(dir.path(), dir.out(), {RUNICA_SCRIPT_EXE, first.string(), "letters.png"});
     ASSERT_EQ(r.exitCode, 255) << r.stderrText;
-    const Bytes cel = dir.Read("LETTERS.CEL");
+    const Bytes cel = dir.Read("LETTERS.CEL"), gimp = dir.Read("LETTERS.gpl");
     std::vector<std::string> args = {RUNICA_SCRIPT_EXE, script.string(), "letters.png"};
     args.insert(args.end(), c.extra.begin(), c.extra.end());
     r = RunProgram(dir.path(), dir.out(), args);
     EXPECT_EQ(r.exitCode, 2) << c.what << ": " << r.stderrText;
     EXPECT_EQ(dir.Read("letters.png"), picture) << c.what;
     EXPECT_EQ(dir.Read("LETTERS.CEL"), cel) << c.what;
+    EXPECT_EQ(dir.Read("LETTERS.gpl"), gimp) << c.what;
   }
 }
 

@@ -143,13 +143,13 @@ std::string CodeRanges(const FontModel& font) {
   return text;
 }
 
-FontModel FontOfFontFiles(const std::vector<FontSource>& sources, int width, int height, const Palette& palette,
+FontModel FontOfFontFiles(const std::vector<FontSource>& sources, int width, int height, const Colours& palette,
                           std::optional<int> background) {
   FontModel font;
   font.width = width;
   font.height = height;
   for (std::size_t n = 0; n < 256; ++n) {
-    font.colours.push_back({DacTo8(palette[3 * n]), DacTo8(palette[3 * n + 1]), DacTo8(palette[3 * n + 2])});
+    font.colours.push_back({palette[3 * n], palette[3 * n + 1], palette[3 * n + 2]});
   }
   std::vector<FontFile> files;
   for (const FontSource& source : sources) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "convert/base/convert_files.h"
+#include "convert/base/gimp_palette.h"
 
 namespace Convert {
 
@@ -97,7 +98,7 @@ struct FontSource {
 // all of the background but space. background: the colour that is no ink; none: the
 // commonest of the stored glyphs' borders (the lowest on a tie). Two files giving one code
 // are refused.
-FontModel FontOfFontFiles(const std::vector<FontSource>& sources, int width, int height, const Palette& palette,
+FontModel FontOfFontFiles(const std::vector<FontSource>& sources, int width, int height, const Colours& palette,
                           std::optional<int> background);
 
 // Whether `code` is a Unicode scalar value: up to U+10FFFF and no surrogate.

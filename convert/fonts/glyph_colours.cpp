@@ -6,8 +6,8 @@
 
 namespace Convert {
 
-Palette PaletteOrPowerOn(const std::optional<std::string>& path) {
-  return path ? ReadPaletteFile(*path) : Platform::ColourTable::PowerOnPalette();
+Colours PaletteOrPowerOn(const std::optional<std::string>& path) {
+  return path ? ReadColoursFile(*path) : Widened(Platform::ColourTable::PowerOnPalette());
 }
 
 }  // namespace Convert

@@ -28,10 +28,6 @@ std::uint32_t DacOf(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
   return static_cast<std::uint32_t>(EightToDac(r)) << 16 | static_cast<std::uint32_t>(EightToDac(g)) << 8 |
          EightToDac(b);
 }
-std::uint32_t DacOf(std::uint32_t rgb) {
-  return DacOf(static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
-               static_cast<std::uint8_t>(rgb));
-}
 std::uint32_t EntryOf(const Palette& palette, std::size_t entry) {
   return static_cast<std::uint32_t>(palette[3 * entry] & 63) << 16 |
          static_cast<std::uint32_t>(palette[3 * entry + 1] & 63) << 8 | (palette[3 * entry + 2] & 63);
@@ -43,18 +39,20 @@ void SetEntry(Palette& palette, std::size_t index, std::uint8_t r, std::uint8_t 
   palette[3 * index + 2] = EightToDac(b);
 }
 
-// The entries for a picture's colours, given as DAC colours: a colour equal to an interface
-// colour's default takes that entry; the others take the free entries in order, and once
+// The entries for a picture's colours: a colour equal to an interface colour's default (as
+// `interfaceColour` gives it, in the colours' own terms) takes that entry; the others take the free entries in order, and once
 // those are gone the interface entries no colour has taken, in kInterfaceColours' order
 // (InterfaceColoursTaken names them afterwards). With `keepBlack`, entry 0 stays black
 // whatever the colours are. The caller gives no more colours than fit.
-std::vector<std::uint8_t> AssignEntries(const std::vector<std::uint32_t>& colours, bool keepBlack) {
+template <typename InterfaceColour>
+std::vector<std::uint8_t> AssignEntries(const std::vector<std::uint32_t>& colours, bool keepBlack,
+                                        InterfaceColour interfaceColour) {
   std::vector<int> entry(colours.size(), -1);
   std::array<bool, 256> taken{};
   taken[0] = keepBlack;
   for (std::size_t i = 0; i < colours.size(); ++i) {
     for (const std::uint8_t k : kInterfaceColours) {
-      if (colours[i] == EntryOf(DefaultPalette(), k)) {
+      if (colours[i] == interfaceColour(k)) {
         entry[i] = k;
         taken[k] = true;
         break;
@@ -105,14 +103,30 @@ std::size_t NumberColours(std::span<const std::uint8_t> rgb, const FrameMap& map
   return colours;
 }
 
+// An interface entry's default colour as DacOf gives it, and widened to 8 bits as ColourAt does.
+std::uint32_t InterfaceDac(std::uint8_t entry) { return EntryOf(DefaultPalette(), entry); }
+std::uint32_t InterfaceEightBit(std::uint8_t entry) {
+  const Palette& standard = DefaultPalette();
+  return static_cast<std::uint32_t>(DacTo8(standard[3u * entry])) << 16 |
+         static_cast<std::uint32_t>(DacTo8(standard[3u * entry + 1])) << 8 | DacTo8(standard[3u * entry + 2]);
+}
+
+void SetExact(Colours& exact, std::size_t index, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+  exact[3 * index] = r;
+  exact[3 * index + 1] = g;
+  exact[3 * index + 2] = b;
+}
+
+// Each colour keeps its 8 bits in `exact`: one that only rounds to an interface colour takes
+// an entry of its own, so that two colours one DAC step apart stay two.
 void MapExactly(std::span<const std::uint8_t> rgb, const std::unordered_map<std::uint32_t, std::size_t>& index,
                 const std::vector<std::uint32_t>& order, MappedColours& mapped) {
-  std::vector<std::uint32_t> dac(order.size());
-  std::transform(order.begin(), order.end(), dac.begin(), [](std::uint32_t c) { return DacOf(c); });
-  const std::vector<std::uint8_t> entry = AssignEntries(dac, false);
+  const std::vector<std::uint8_t> entry = AssignEntries(order, false, InterfaceEightBit);
   for (std::size_t i = 0; i < order.size(); ++i) {
-    SetEntry(mapped.cel.palette, entry[i], static_cast<std::uint8_t>(order[i] >> 16),
-             static_cast<std::uint8_t>(order[i] >> 8), static_cast<std::uint8_t>(order[i]));
+    const auto r = static_cast<std::uint8_t>(order[i] >> 16), g = static_cast<std::uint8_t>(order[i] >> 8),
+               b = static_cast<std::uint8_t>(order[i]);
+    SetEntry(mapped.cel.palette, entry[i], r, g, b);
+    SetExact(mapped.exact, entry[i], r, g, b);
   }
   for (std::size_t p = 0; p < mapped.cel.pixels.size(); ++p) mapped.cel.pixels[p] = entry[index.at(ColourAt(rgb, p))];
 }
@@ -180,7 +194,7 @@ void Quantize(std::span<const std::uint8_t> rgb, const FrameMap& map, bool dithe
   for (std::size_t i = 0; i < count; ++i) {
     dac[i] = DacOf(palette->entries[i].r, palette->entries[i].g, palette->entries[i].b);
   }
-  const std::vector<std::uint8_t> entry = AssignEntries(dac, map.padded);
+  const std::vector<std::uint8_t> entry = AssignEntries(dac, map.padded, InterfaceDac);
   // The padding is black, colour 0, even where dithering spreads a neighbour's error to it.
   std::vector<bool> used(count, false);
   for (std::size_t p = 0; p < remapped.size(); ++p) {
@@ -190,7 +204,9 @@ void Quantize(std::span<const std::uint8_t> rgb, const FrameMap& map, bool dithe
   }
   for (std::size_t i = 0; i < count; ++i) {
     const liq_color& c = palette->entries[i];
-    if (used[i]) SetEntry(mapped.cel.palette, entry[i], c.r, c.g, c.b);
+    if (!used[i]) continue;
+    SetEntry(mapped.cel.palette, entry[i], c.r, c.g, c.b);
+    SetExact(mapped.exact, entry[i], c.r, c.g, c.b);
   }
 }
 
@@ -216,6 +232,7 @@ MappedColours MapColours(std::span<const std::uint8_t> rgb, const FrameMap& map,
   if (rgb.size() != 3 * map.Pixels()) throw std::logic_error("a frame of another size than its map");
   MappedColours mapped;
   mapped.cel.palette = DefaultPalette();
+  mapped.exact = Widened(mapped.cel.palette);
   mapped.cel.pixels.assign(map.Pixels(), 0);
   std::unordered_map<std::uint32_t, std::size_t> index;
   std::vector<std::uint32_t> order;
@@ -238,7 +255,7 @@ std::vector<std::uint8_t> InterfaceColoursTaken(const Cel& cel) {
   return taken;
 }
 
-PalettedColours CompletePalette(Cel& cel, const FrameMap& map, bool freeInterface) {
+PalettedColours CompletePalette(Cel& cel, const FrameMap& map, bool freeInterface, Colours* exact) {
   const Palette& standard = DefaultPalette();
   if (cel.pixels.size() != map.Pixels()) throw std::logic_error("a frame of another size than its map");
   std::array<bool, 256> used{};
@@ -246,9 +263,11 @@ PalettedColours CompletePalette(Cel& cel, const FrameMap& map, bool freeInterfac
     if (map.Shows(p)) used[cel.pixels[p]] = true;
   }
   Palette palette = standard;
+  Colours colours = Widened(standard);
   for (std::size_t i = 0; i < 256; ++i) {
     const auto at = static_cast<std::ptrdiff_t>(3 * i);
     if (used[i]) std::copy_n(cel.palette.begin() + at, 3, palette.begin() + at);
+    if (used[i] && exact) std::copy_n(exact->begin() + at, 3, colours.begin() + at);
   }
 
   PalettedColours result;
@@ -268,6 +287,8 @@ PalettedColours CompletePalette(Cel& cel, const FrameMap& map, bool freeInterfac
       used[free] = true;
       std::copy_n(palette.begin() + 3 * *k, 3, palette.begin() + static_cast<std::ptrdiff_t>(3 * free));
       std::copy_n(standard.begin() + 3 * *k, 3, palette.begin() + 3 * *k);
+      std::copy_n(colours.begin() + 3 * *k, 3, colours.begin() + static_cast<std::ptrdiff_t>(3 * free));
+      for (std::size_t c = 0; c < 3; ++c) colours[3u * *k + c] = DacTo8(standard[3u * *k + c]);
       result.moved.emplace_back(*k, static_cast<std::uint8_t>(free));
     }
     for (std::size_t p = 0; p < cel.pixels.size(); ++p) {
@@ -280,6 +301,7 @@ PalettedColours CompletePalette(Cel& cel, const FrameMap& map, bool freeInterfac
   }
   std::sort(result.inUse.begin(), result.inUse.end());
   cel.palette = palette;
+  if (exact) *exact = colours;
   return result;
 }
 

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "convert/base/gimp_palette.h"
 #include "convert/pictures/cel_file.h"
 #include "convert/pictures/picture_fit.h"
 
@@ -38,6 +39,9 @@ struct MappedColours {
   // The frame's pixels, one index each (map.Pixels() of them, which only for the 320x200
   // frame makes a CEL), and the palette; entries no pixel uses are the default's.
   Cel cel;
+  // The same palette in 8 bits: each entry a pixel uses in the frame's own colour (the
+  // reduced colour when quantized), the others cel.palette's widened.
+  Colours exact{};
   std::size_t colours = 0; // distinct colours of the frame
   std::size_t entries = 0; // palette entries the pixels use
   bool quantized = false;  // reduced to the palette's colours rather than kept exactly
@@ -45,9 +49,9 @@ struct MappedColours {
 
 // `rgb` holds the frame's red, green and blue bytes, pixel after pixel, with the padding of
 // `map` black. Picture colours take the entries that are not interface colours, in the
-// order they first appear; a colour that is, in the DAC's 6 bits, one of the interface
-// colours takes that colour's entry instead, so the padding is colour 0. More than 256
-// colours are reduced to at most kFreeEntries of their own beside the interface colours.
+// order they first appear; a colour equal to one of the interface colours widened to 8 bits
+// takes that colour's entry instead, so the padding is colour 0 (one that only rounds to it
+// in the DAC's 6 bits takes an entry of its own). More than 256 colours are reduced to at most kFreeEntries of their own beside the interface colours.
 // `input` names the picture in errors.
 MappedColours MapColours(std::span<const std::uint8_t> rgb, const FrameMap& map, bool dither,
                          const std::string& input);
@@ -69,6 +73,8 @@ struct PalettedColours {
 // does not count) gets the default colour. With `freeInterface`, the pixels of each interface entry in use in a colour of its
 // own move to an entry nothing uses, with that colour, the lettering and the menu face
 // first, as long as such entries are left; the padding stays 0.
-PalettedColours CompletePalette(Cel& cel, const FrameMap& map, bool freeInterface);
+// `exact`, when given, holds the picture's palette in its 8 bits and is completed and moved
+// along with it (the entries no pixel uses widened from the default).
+PalettedColours CompletePalette(Cel& cel, const FrameMap& map, bool freeInterface, Colours* exact = nullptr);
 
 }  // namespace Convert

@@ -102,8 +102,12 @@ std::vector<std::uint8_t> DecodeFrame(const std::string& path, std::optional<Fit
 
 void ImportIndexed(const std::vector<std::uint8_t>& frame, ImportedPicture& picture) {
   const std::uint8_t* palette = frame.data() + kHeaderBytes;
+  picture.exact = Widened(picture.cel.palette);
   for (std::size_t i = 0; i < picture.colours; ++i) {
-    for (std::size_t c = 0; c < 3; ++c) picture.cel.palette[3 * i + c] = EightToDac(palette[3 * i + c]);
+    for (std::size_t c = 0; c < 3; ++c) {
+      picture.cel.palette[3 * i + c] = EightToDac(palette[3 * i + c]);
+      picture.exact[3 * i + c] = palette[3 * i + c];
+    }
   }
   picture.entries = picture.colours;
   picture.cel.pixels.assign(frame.begin() + static_cast<std::ptrdiff_t>(kHeaderBytes + 768), frame.end());
@@ -114,6 +118,7 @@ void ImportTrueColour(const std::string& path, const std::vector<std::uint8_t>& 
   const auto rgb = std::span<const std::uint8_t>(frame).subspan(kHeaderBytes + 768);
   MappedColours mapped = MapColours(rgb, map, dither, path);
   picture.cel = std::move(mapped.cel);
+  picture.exact = mapped.exact;
   picture.colours = mapped.colours;
   picture.entries = mapped.entries;
   picture.quantized = mapped.quantized;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "convert/base/gimp_palette.h"
 #include "convert/pictures/cel_file.h"
 #include "convert/pictures/picture_fit.h"
 
@@ -17,6 +18,9 @@ namespace Convert {
 
 struct ImportedPicture {
   Cel cel;  // the palette and the frame's indices: 320x200, or width x height (whole)
+  // cel.palette in 8 bits: a true-colour picture's own colours at the entries its pixels
+  // use (MappedColours::exact); an indexed one's palette as its file gives it.
+  Colours exact{};
   int width = 0, height = 0;            // the picture's own size
   int shownWidth = 0, shownHeight = 0;  // its size in the frame
   bool indexed = false;                 // a palette picture, indices kept

@@ -33,7 +33,7 @@
     }).sort();
     fileList.textContent = '';
     fillChoice(document.getElementById('export-font'), names, null);
-    fillChoice(document.getElementById('export-palette'), names.filter(function (n) { return /\.col$/i.test(n); }),
+    fillChoice(document.getElementById('export-palette'), names.filter(function (n) { return /\.(col|gpl)$/i.test(n); }),
       'the power-on colours');
     names.forEach(function (name) {
       var item = document.createElement('li');

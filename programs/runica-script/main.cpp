@@ -104,8 +104,8 @@ int main(int argc, char** argv) {
   // other messages.
   if (!notes.fontFound.empty()) std::cerr << "runica-script: " << notes.fontFound << '\n';
   if (!notes.shown.empty()) std::cerr << "runica-script: " << notes.shown << '\n';
-  // The font, the picture given and the picture and palette shown are inputs: no shot or
-  // log replaces them.
+  // The font, the picture given, the picture and palette shown and the GIMP palette beside
+  // them are inputs: no shot or log replaces them.
   // (A recorded picture is a DOS path of the record's; one written now is a name here.)
   const auto hostPath = [](const std::string& dos) {
     const std::string host = Platform::StateRecord::HostPathOf(dos);
@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
   };
   const Runica5::Resumed& resumed = start.resumed;
   for (const std::string& host :
-       {resumed.font.path, line.start.picture, hostPath(resumed.picture), hostPath(resumed.palette)}) {
+       {resumed.font.path, line.start.picture, hostPath(resumed.picture), hostPath(resumed.palette), start.gimpPalette}) {
     if (!host.empty()) options.inputs.Add(host);
   }
 

@@ -200,8 +200,8 @@ def test_a_reload_goes_on_with_the_picture_then_the_font(b, server, tools, work)
     listed = b.evaluate("[...document.querySelectorAll('#file-list li')].map(li =>"
                         " [li.querySelector('.name').textContent, [...li.querySelectorAll('button')]"
                         ".some(e => e.textContent === 'go on')])")
-    want = {"AGAIN": True, "LETTERS.CEL": False, "LETTERS.COL": False, "OTHER": True, "OWN.GPL": False,
-            "PALLETTE.COL": False, "SAMPLE.CEL": False, "SMALL.FON": False, "UPPER": True}
+    want = {"AGAIN": True, "LETTERS.CEL": False, "LETTERS.COL": False, "LETTERS.gpl": False, "OTHER": True,
+            "OWN.GPL": False, "PALLETTE.COL": False, "SAMPLE.CEL": False, "SMALL.FON": False, "UPPER": True}
     assert dict(listed) == want, f"the Files list is {listed}"
 
     # Go on with AGAIN, the font the record names, takes its 12x10 without asking; OTHER,
