@@ -102,8 +102,9 @@ Module.preRun.push(function () {
 // each other's files. It keeps, for each path, the time storage had for the copy this tab
 // holds (`stored`), and what the tab changed or removed since (`changed`, `removed`).
 //   Writing puts only the changed files and removes only the removed ones, never over a
-// copy newer in storage; an error, or no answer within 5 s, drops the connection (a full
-// disk leaves it closing for good) and leaves the files to the next write, on a new one.
+// copy newer in storage (the list of the fonts saved is merged with that copy instead); an
+// error, or no answer within 5 s, drops the connection (a full disk leaves it closing for
+// good) and leaves the files to the next write, on a new one.
 //   Merging (on another tab's announcement, and when shown) adds what memory lacks,
 // replaces only files newer in storage and unchanged here, and removes only what storage
 // lost and this tab has not changed.
