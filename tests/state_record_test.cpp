@@ -292,6 +292,34 @@ TEST(FontList, TwoProgramsSavingAtOnceKeepBothEntries) {
   }
 }
 
+TEST(FontList, MergingTwoCopiesKeepsOursFirstThenTheirsAndAtMost64) {
+  const std::string head = "runica fonts 1\n";
+  const std::string a = Entry("/C/A", "8x8"), b = Entry("/C/B", "10x10", "picture=/C/P.CEL\n");
+  std::string many, ourMany;
+  for (int n = 0; n < 64; ++n) many += Entry("/C/F" + std::to_string(n), "8x8");
+  for (int n = 0; n < 63; ++n) ourMany += Entry("/C/F" + std::to_string(n), "8x8");
+  struct Case {
+    const char* what;
+    std::string theirs, ours, merged;
+  };
+  const Case cases[] = {
+      {"disjoint: ours, then theirs", head + a, head + b, head + b + a},
+      {"the same path in both: ours wins", head + Entry("/C/B", "4x25") + a, head + b, head + b + a},
+      {"ours full: theirs adds nothing", head + a, head + many, head + many},
+      {"bounded to 64, the oldest of theirs dropped", head + a + b, head + ourMany, head + ourMany + a},
+      {"their side damaged", head + "font=/C/A\n", head + b, head + b},
+      {"their side cut short", (head + a).substr(0, head.size() + 4), head + b, head + b},
+      {"their side foreign", "runica state 1\n" + a, head + b, head + b},
+      {"our side damaged", head + a, head + "size=8x8\n", head + a},
+      {"both damaged: an empty list", "", "garbage", head},
+      {"both empty lists", head, head, head},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Platform::StateRecord::MergeFontLists(c.theirs, c.ours), c.merged);
+  }
+}
+
 TEST(FontList, ARecordThatCannotBeWrittenIsSaidOnceAndSaveGoesOn) {
   ScratchDir dir;
   dir.AddDemoFiles();

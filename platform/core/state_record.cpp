@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -266,21 +267,34 @@ std::string WriteRecord(const Record& record) {
   return ReplaceWhole(folder, kFileName, std::string(kHeader) + "\n" + Lines(record));
 }
 
-// The list with `record` at its head and its font path's entry gone, at most kMostFonts
-// entries and kLargestList bytes, written whole.
-std::string WriteList(const std::string& folder, const Record& record) {
-  std::vector<Record> fonts = ReadFonts();
-  std::string text = std::string(kListHeader) + "\n" + Lines(record);
-  std::size_t kept = 1;
-  for (const Record& entry : fonts) {
-    if (kept == kMostFonts) break;
-    if (entry.font == record.font) continue;
+// The text of a list: the entries of `first`, then those of `then` whose font path none of
+// `first` has, at most kMostFonts entries and kLargestList bytes (the first entry whatever
+// its size).
+std::string ListText(const std::vector<Record>& first, const std::vector<Record>& then) {
+  std::string text = std::string(kListHeader) + "\n";
+  std::size_t kept = 0;
+  const auto add = [&](const Record& entry) {
+    if (kept == kMostFonts) return false;
     std::string lines = Lines(entry);
-    if (text.size() + lines.size() > kLargestList) break;
+    if (kept > 0 && text.size() + lines.size() > kLargestList) return false;
     text += lines;
     ++kept;
+    return true;
+  };
+  for (const Record& entry : first) {
+    if (!add(entry)) return text;
   }
-  return ReplaceWhole(folder, kListName, text);
+  for (const Record& entry : then) {
+    const auto sameFont = [&](const Record& other) { return other.font == entry.font; };
+    if (std::any_of(first.begin(), first.end(), sameFont)) continue;
+    if (!add(entry)) break;
+  }
+  return text;
+}
+
+// The list with `record` at its head and its font path's entry gone, written whole.
+std::string WriteList(const std::string& folder, const Record& record) {
+  return ReplaceWhole(folder, kListName, ListText({record}, ReadFonts()));
 }
 
 std::string AddToList(const Record& record) {
@@ -356,6 +370,13 @@ std::vector<Record> ReadFonts() {
 }
 
 bool AddFont(const Record& record) { return FontStorable(record) && AddToList(record).empty(); }
+
+std::string MergeFontLists(const std::string& theirs, const std::string& ours) {
+  std::vector<Record> theirFonts, ourFonts;
+  if (theirs.size() > kLargestList || !ParseFonts(theirs, kListHeader, true, theirFonts)) theirFonts.clear();
+  if (ours.size() > kLargestList || !ParseFonts(ours, kListHeader, true, ourFonts)) ourFonts.clear();
+  return ListText(ourFonts, theirFonts);
+}
 
 std::string MatchingName(const std::string& path) {
   std::error_code ec;

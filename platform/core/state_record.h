@@ -55,6 +55,12 @@ std::vector<Record> ReadFonts();
 // False, with nothing changed, when it cannot be written or the font cannot be stored.
 bool AddFont(const Record& record);
 
+// The text of the list `ours` merged entry by entry with `theirs`, another copy of it that
+// another program wrote meanwhile: the entries of `ours` (whose head is its newest SAVE),
+// then those of `theirs` whose font path `ours` lacks, as many as the list keeps. A side
+// that is not a whole list (damaged, cut short, foreign) counts as one without entries.
+std::string MergeFontLists(const std::string& theirs, const std::string& ours);
+
 // `path`, or where nothing has that name, the first entry of its folder, in byte order,
 // whose name matches its last part without regard to case; `path` when none does.
 std::string MatchingName(const std::string& path);

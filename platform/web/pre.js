@@ -102,8 +102,9 @@ Module.preRun.push(function () {
 // each other's files. It keeps, for each path, the time storage had for the copy this tab
 // holds (`stored`), and what the tab changed or removed since (`changed`, `removed`).
 //   Writing puts only the changed files and removes only the removed ones, never over a
-// copy newer in storage; an error, or no answer within 5 s, drops the connection (a full
-// disk leaves it closing for good) and leaves the files to the next write, on a new one.
+// copy newer in storage (the list of the fonts saved is merged with that copy instead); an
+// error, or no answer within 5 s, drops the connection (a full disk leaves it closing for
+// good) and leaves the files to the next write, on a new one.
 //   Merging (on another tab's announcement, and when shown) adds what memory lacks,
 // replaces only files newer in storage and unchanged here, and removes only what storage
 // lost and this tab has not changed.
@@ -185,7 +186,7 @@ var runicaDrive = (function () {
     removals.forEach(function (path) { sending[path] = null; });
     var current = { over: false, transaction: null };
     var timer = setTimeout(function () { end('the browser\'s storage did not answer within 5 s'); }, kAnswerMs);
-    var wrote = {}, newer = [], failure = null;
+    var wrote = {}, newer = [], mergedIn = {}, failure = null;
     function failed(error) { if (!failure) failure = error || 'a request failed'; }
     function end(error) {
       if (current.over) return;   // a late answer of a write given up changes nothing
@@ -200,6 +201,16 @@ var runicaDrive = (function () {
         if (page().storageFailed) page().storageFailed(reason(error), isFull(error));
         return;
       }
+      // The merged list of fonts is this tab's copy too, where the tab has not changed it since.
+      Object.keys(mergedIn).forEach(function (path) {
+        if (localTime(path) !== time(entries[path].timestamp)) return;
+        quiet++;
+        try {
+          IDBFS.storeLocalEntry(path, mergedIn[path], function () {});
+        } finally {
+          quiet--;
+        }
+      });
       Object.keys(wrote).forEach(function (path) {
         if (wrote[path] === null) {
           delete stored[path];
@@ -235,6 +246,13 @@ var runicaDrive = (function () {
         IDBFS.loadRemoteEntry(files, path, function (error, there) {
           if (error) return failed(error);
           var ours = entries[path];
+          if (path === fontList && there) {
+            var merged = mergedFontList(there, ours);
+            if (merged) {
+              ours = mergedIn[path] = merged;
+              there = null;
+            }
+          }
           if (there && time(there.timestamp) > time(ours.timestamp)) { newer.push(path); return; }
           IDBFS.storeRemoteEntry(files, path, ours, function (error) {
             if (error) return failed(error);
@@ -254,6 +272,32 @@ var runicaDrive = (function () {
         });
       });
     });
+  }
+
+  // The list of the fonts saved is merged entry by entry with the copy in storage (another
+  // tab's SAVE may have put it since this tab read its own), by the program's own reading of
+  // the list, so that two tabs saving at once keep each other's entries. The merged entry,
+  // newer than both, or null where the merge adds nothing to this tab's copy, which is newer.
+  var fontList = mountpoint + '/.runica/fonts';
+  function mergedFontList(there, ours) {
+    var merge = Module['_runica_merge_font_lists'];
+    if (!merge || !there.contents || !ours.contents) return null;
+    var theirs = _malloc(there.contents.length + 1), own = _malloc(ours.contents.length + 1);
+    var merged;
+    try {
+      HEAPU8.set(there.contents, theirs);
+      HEAPU8.set(ours.contents, own);
+      var start = merge(theirs, there.contents.length, own, ours.contents.length), end = start;
+      while (HEAPU8[end]) end++;
+      merged = HEAPU8.slice(start, end);
+    } finally {
+      _free(theirs);
+      _free(own);
+    }
+    var same = merged.length === ours.contents.length && merged.every(function (b, i) { return b === ours.contents[i]; });
+    if (same && time(there.timestamp) <= time(ours.timestamp)) return null;
+    var when = Math.max(Date.now(), time(there.timestamp) + 1, time(ours.timestamp) + 1);
+    return { timestamp: new Date(when), mode: ours.mode, contents: merged };
   }
 
   // `done(error)`, when given, is called once the merge is over.

@@ -347,6 +347,20 @@ EMSCRIPTEN_KEEPALIVE const char* runica_take_waiting_keys() {
   return codes.c_str();
 }
 
+// The list of fonts saved (`ours`, this tab's copy of /C/.runica/fonts, of `oursSize` bytes)
+// merged with the copy another tab put in the browser's storage meanwhile (`theirs`), as
+// Platform::StateRecord::MergeFontLists merges them; the drive's write puts the merged list
+// in place of both. Ends with a NUL, which the list never holds.
+EMSCRIPTEN_KEEPALIVE const char* runica_merge_font_lists(const char* theirs, int theirsSize, const char* ours,
+                                                         int oursSize) {
+  static std::string merged;
+  const auto text = [](const char* bytes, int size) {
+    return bytes == nullptr || size <= 0 ? std::string() : std::string(bytes, static_cast<std::size_t>(size));
+  };
+  merged = Platform::StateRecord::MergeFontLists(text(theirs, theirsSize), text(ours, oursSize));
+  return merged.c_str();
+}
+
 }  // extern "C"
 
 int main() {

@@ -1,8 +1,9 @@
 # SPDX-License-Identifier: MIT
 # tests/web/storage_test.py PAGE_DIR — drive C: of the web page in the browser's storage, as
 # users keep it: two tabs of one browser each SAVE through the program and upload, and a third
-# holds every file byte for byte; a delete in one tab reaches the others and is not undone; a
-# tab closed right after its SAVE keeps it; with the browser's profile on a full file system
+# holds every file byte for byte; two tabs' SAVEs close together are both in the list of the
+# fonts saved; a delete in one tab reaches the others and is not undone; a tab closed right
+# after its SAVE keeps it; with the browser's profile on a full file system
 # the panel says the SAVE was not saved in the browser, and once space is freed the next SAVE
 # writes it and the one before, both still there after a reload.
 # Exit 77 (skipped) where the page is not built, unless CI is set; the full-disk case is
@@ -55,8 +56,14 @@ def settle(page, seconds=0.3):
 
 def save(page, name, written=True):
     """The program's LETTERS, SAVE, the name, Enter; until the file is on drive C: (in the
-    tab's memory) and, when `written`, the write to the browser's storage has come back. The
-    first click shows the menu bar, which stays after a SAVE."""
+    tab's memory) and, when `written`, the write to the browser's storage has come back."""
+    name_to_save(page, name)
+    save_named(page, name, written)
+
+
+def name_to_save(page, name):
+    """LETTERS, SAVE and the name typed, not yet Enter. The first click shows the menu bar,
+    which stays after a SAVE."""
     page.evaluate("document.getElementById('canvas').focus()")
     if not getattr(page, "bar_shown", False):
         page.click(160, 3); settle(page)
@@ -64,6 +71,10 @@ def save(page, name, written=True):
     page.click(160, 3); settle(page)
     page.click(160, 25); settle(page, 0.5)
     page.type(name); settle(page)
+
+
+def save_named(page, name, written=True):
+    """Enter on the name name_to_save typed; as save() waits."""
     page.evaluate("document.body.dataset.driveSaved = ''; document.body.dataset.driveFailed = ''")
     page.key("Enter")
     page.wait_for(f"Module.FS.analyzePath('/C/{name}').exists", what=f"{name} on drive C:")
@@ -135,6 +146,48 @@ def test_two_tabs_keep_each_others_files(browser, server, work):
     finally:
         if b is not None:
             b.close()
+
+
+# Holds back, while window.holdAnnouncements is true, the other tabs' announcements of their
+# writes to the tab's drive: as when a SAVE here comes before another tab's write is taken up.
+HOLD_ANNOUNCEMENTS = """
+window.holdAnnouncements = false;
+window.BroadcastChannel = class extends window.BroadcastChannel {
+  set onmessage(take) { super.onmessage = e => { if (!window.holdAnnouncements) take(e); }; }
+  get onmessage() { return super.onmessage; }
+};
+"""
+
+
+def test_two_tabs_saving_at_once_keep_both_fonts_listed(browser, server, work):
+    url = server.url + "/runica.html"
+    a = browser
+    a.open(url)
+    b = Tab(browser, url)
+    try:
+        b.call("Page.addScriptToEvaluateOnNewDocument", source=HOLD_ANNOUNCEMENTS)
+        b.reload()
+        name_to_save(a, "TABA")
+        name_to_save(b, "TABB")
+        # B's SAVE reads B's list before A's write of its own reaches B.
+        b.evaluate("window.holdAnnouncements = true")
+        save_named(a, "TABA")
+        save_named(b, "TABB")
+        b.evaluate("window.holdAnnouncements = false")
+        fonts = ".runica/fonts"
+        both = ("font=/C/TABA\n", "font=/C/TABB\n")
+        third = Tab(browser, url)
+        try:
+            listed_fonts = (third.drive_file(fonts) or b"").decode()
+            assert all(f in listed_fonts for f in both), f"a new tab's list of fonts is {listed_fonts!r}"
+        finally:
+            third.close()
+        for page, which in ((b, "the tab that merged"), (a, "the other tab")):
+            page.wait_for(f"(() => {{ const t = new TextDecoder().decode(Module.FS.readFile('/C/{fonts}'));"
+                          f" return {json.dumps(both)}.every(f => t.includes(f)); }})()",
+                          what=f"both fonts in the list {which} holds")
+    finally:
+        b.close()
 
 
 def mount_tmpfs(folder, size):
@@ -210,9 +263,10 @@ def main():
     work = tempfile.mkdtemp(prefix="runica-web-storage-")
     failed, skipped = 0, None
     try:
-        for test in (test_two_tabs_keep_each_others_files, test_a_full_disk_is_said_and_a_later_save_survives):
+        for test in (test_two_tabs_keep_each_others_files, test_two_tabs_saving_at_once_keep_both_fonts_listed,
+                     test_a_full_disk_is_said_and_a_later_save_survives):
             started = time.monotonic()
-            browser = devtools.Browser() if test is test_two_tabs_keep_each_others_files else None
+            browser = None if test is test_a_full_disk_is_said_and_a_later_save_survives else devtools.Browser()
             try:
                 reason = test(browser, server, work) if browser else test(server, work)
                 if reason:
