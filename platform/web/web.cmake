@@ -25,7 +25,7 @@ function(runica_page target folder)
   # files and the text font are preloaded elsewhere, as IDBFS hides what lies under it.
   target_link_options(${target} PRIVATE
     -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
-    -sFORCE_FILESYSTEM=1 -lidbfs.js -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_runica_glyphs_unsaved,_runica_go_on_with_font,_runica_font_box_size,_runica_convert_font,_runica_convert_grab,_runica_open_picture,_runica_dos_name,_runica_export_formats,_runica_take_waiting_keys,_runica_merge_font_lists
+    -sFORCE_FILESYSTEM=1 -lidbfs.js -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_runica_glyphs_unsaved,_runica_go_on_with_font,_runica_font_box_size,_runica_convert_font,_runica_convert_grab,_runica_open_picture,_runica_dos_name,_runica_export_formats,_runica_take_waiting_keys,_runica_merge_font_lists,_runica_last_saved_font
     -sEXPORTED_RUNTIME_METHODS=FS,allocateUTF8,UTF8ToString
     --pre-js ${PROJECT_SOURCE_DIR}/platform/web/pre.js
     "SHELL:--preload-file ${RUNICA_DEMO_DIR}@/runica/data"

@@ -22,6 +22,7 @@
 #include "convert/cel_commands.h"
 #include "convert/command_line.h"
 #include "convert/base/convert_files.h"
+#include "convert/base/gimp_palette.h"
 #include "convert/font_export.h"
 #include "convert/fonts/export_formats.h"
 #include "convert/grab_command.h"
@@ -216,6 +217,17 @@ const char* ConvertedWithPicture(const char* name, const char* args, const std::
   return result;
 }
 
+// The name of a regular file at drive C:'s root that `hostPath` names; empty for any other.
+std::string NameOnDrive(const std::string& hostPath) {
+  const std::string root = std::string(kDrive) + "/";
+  struct stat st {};
+  if (hostPath.compare(0, root.size(), root) != 0 || hostPath.find('/', root.size()) != std::string::npos ||
+      ::stat(hostPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    return {};
+  }
+  return hostPath.substr(root.size());
+}
+
 }  // namespace
 
 // The entries of the page. None of them waits, so the page may call them directly while
@@ -235,6 +247,26 @@ EMSCRIPTEN_KEEPALIVE const char* runica_font_box_size(const char* path) {
              ? std::to_string(resumed.font.width) + "x" + std::to_string(resumed.font.height)
              : std::string();
   return size.c_str();
+}
+
+// What Export starts from: the font saved last (its name on drive C:), a tab, the box size
+// recorded at its SAVE ("WxH"), a tab, the palette its picture's colours are in: the GIMP
+// palette beside the recorded palette where there is one, else that palette, else "". ""
+// when no font saved is recorded or it is no longer on drive C:.
+EMSCRIPTEN_KEEPALIVE const char* runica_last_saved_font() {
+  static std::string answer;
+  answer.clear();
+  Platform::StateRecord::Record record;
+  if (!Platform::StateRecord::Read(record)) return answer.c_str();
+  const std::string font = NameOnDrive(record.font);
+  if (font.empty()) return answer.c_str();
+  std::string palette;
+  if (!record.palette.empty()) {
+    palette = NameOnDrive(Convert::GimpPaletteNameBeside(record.palette));
+    if (palette.empty()) palette = NameOnDrive(record.palette);
+  }
+  answer = font + "\t" + std::to_string(record.width) + "x" + std::to_string(record.height) + "\t" + palette;
+  return answer.c_str();
 }
 
 // Starts Runica again with the font at `path` (a path of the page's file system), saved at
