@@ -32,9 +32,10 @@
       return name !== '.' && name !== '..' && FS.isFile(FS.stat(drive + '/' + name).mode);
     }).sort();
     fileList.textContent = '';
-    fillChoice(document.getElementById('export-font'), names, null);
+    fillChoice(document.getElementById('export-font'), names.filter(canBeFont), null);
     fillChoice(document.getElementById('export-palette'), names.filter(function (n) { return /\.(col|gpl)$/i.test(n); }),
       'the power-on colours');
+    exportFromLastSave();
     names.forEach(function (name) {
       var item = document.createElement('li');
       var label = document.createElement('span');
@@ -65,6 +66,20 @@
       item.append.apply(item, [label, link, goOn, remove].filter(Boolean));
       fileList.append(item);
     });
+  }
+
+  // Export starts from what was made last: the font saved last, the box size recorded at its
+  // SAVE and its picture's palette (runica_last_saved_font), set once for each SAVE so that
+  // the user's own choices stand until the next.
+  var exportDefaults = '';
+  function exportFromLastSave() {
+    var last = Module.UTF8ToString(Module._runica_last_saved_font());
+    if (!last || last === exportDefaults) return;
+    exportDefaults = last;
+    var fields = last.split('\t');
+    document.getElementById('export-font').value = fields[0];
+    document.getElementById('export-size').value = fields[1];
+    document.getElementById('export-palette').value = fields[2];
   }
 
   // Whether a file of drive C: may be a font to go on with: not the program's data files,
