@@ -24,12 +24,16 @@
     return;
   }
 
-  // The Files panel: every file on drive C: with a download link and a delete.
+  // The Files panel: every file on drive C: with its size and time, a download link and a
+  // delete.
   function listFiles() {
     if (!running) return;
     var FS = Module.FS;
+    var stats = {};
     var names = FS.readdir(drive).filter(function (name) {
-      return name !== '.' && name !== '..' && FS.isFile(FS.stat(drive + '/' + name).mode);
+      if (name === '.' || name === '..') return false;
+      stats[name] = FS.stat(drive + '/' + name);
+      return FS.isFile(stats[name].mode);
     }).sort();
     fileList.textContent = '';
     fillChoice(document.getElementById('export-font'), names.filter(canBeFont), null);
@@ -42,6 +46,9 @@
       label.className = 'name';
       label.textContent = name;
       label.dataset.name = name;
+      var about = document.createElement('span');
+      about.className = 'about';
+      about.textContent = sizeText(stats[name].size) + ', ' + timeText(new Date(stats[name].mtime));
       var link = document.createElement('a');
       link.textContent = 'download';
       link.href = '#';
@@ -63,9 +70,23 @@
         FS.unlink(drive + '/' + name);
         listFiles();
       });
-      item.append.apply(item, [label, link, goOn, remove].filter(Boolean));
+      var actions = document.createElement('span');
+      actions.className = 'actions';
+      actions.append.apply(actions, [link, goOn, remove].filter(Boolean));
+      item.append(label, about, actions);
       fileList.append(item);
     });
+  }
+
+  // A file's size in bytes, with thousands grouped ("64,800 bytes").
+  function sizeText(bytes) {
+    return String(bytes).replace(/\B(?=(\d{3})+$)/g, ',') + (bytes === 1 ? ' byte' : ' bytes');
+  }
+  // A file's time, the browser's local time to the minute ("2027-01-03 06:14").
+  function timeText(when) {
+    function two(n) { return (n < 10 ? '0' : '') + n; }
+    return when.getFullYear() + '-' + two(when.getMonth() + 1) + '-' + two(when.getDate()) + ' ' +
+      two(when.getHours()) + ':' + two(when.getMinutes());
   }
 
   // Export starts from what was made last: the font saved last, the box size recorded at its
