@@ -128,7 +128,8 @@
   // arguments argsFor(the picture's path, the folder to write in). It writes into a folder
   // of the page's memory, and what it wrote goes to drive C: from there (`outputs`, never
   // over a file there): a file on drive C: is made lasting by an fsync, which waits for
-  // IndexedDB, and no call of the page may wait while the program is suspended.
+  // IndexedDB, and no call of the page may wait while the program is suspended. With
+  // `outputs` null, whatever it wrote is downloaded instead, as Export's files are.
   var workDir = '/tmp/converted';
   function emptied(dir) {
     var FS = Module.FS;
@@ -140,7 +141,7 @@
   }
   function convertWithPicture(file, fit, decode, entry, outputs, argsFor, line) {
     var FS = Module.FS;
-    var taken = outputs.filter(function (n) { return FS.analyzePath(drive + '/' + n).exists; });
+    var taken = (outputs || []).filter(function (n) { return FS.analyzePath(drive + '/' + n).exists; });
     if (taken.length) {
       line.textContent = taken.join(' and ') + ' is on drive C: already: give it another name.';
       return Promise.resolve();
@@ -174,7 +175,11 @@
           FS.unlink('/in/' + inName);
         }
         line.textContent = text.slice(1).split('/in/').join('').split(workDir + '/').join('');
-        if (text[0] === '0') {
+        if (text[0] === '0' && !outputs) {
+          FS.readdir(workDir).filter(function (n) { return n !== '.' && n !== '..'; }).sort().forEach(function (n) {
+            download(n, FS.readFile(workDir + '/' + n));
+          });
+        } else if (text[0] === '0') {
           outputs.forEach(function (n) {
             if (FS.analyzePath(workDir + '/' + n).exists) FS.writeFile(drive + '/' + n, FS.readFile(workDir + '/' + n));
           });
@@ -236,20 +241,36 @@
     if (file && running) openPicture(file);
   });
 
-  // Sheet: `runica-convert grab` itself (runica_convert_grab) on a ready font sheet, into a
-  // font on drive C: (and, for a sheet that is not a CEL, the palette its indices refer to).
+  // Sheet: `runica-convert grab` itself (runica_convert_grab) on a ready font sheet: into a
+  // Runica font file on drive C: (and, for a sheet that is not a CEL, the palette its
+  // indices refer to), or straight to an export by its extension, downloaded, with the
+  // export's own options (--chars, --code-page 437, --proportional, --baseline).
   function cutSheet(file) {
     var line = document.getElementById('sheet-line');
-    var name = dosName(document.getElementById('sheet-name').value.trim());
+    var to = document.getElementById('sheet-format').value;
+    var given = document.getElementById('sheet-name').value.trim();
+    var name = to ? given.replace(/[\/\\]/g, '_') : dosName(given);
     if (!name) { line.textContent = 'Give the font a name.'; return Promise.resolve(); }
     var cel = /\.cel$/i.test(file.name);
-    return convertWithPicture(file, -1, !cel, Module._runica_convert_grab, cel ? [name] : [name, name + '.COL'],
-      function (input, dir) {
-        var args = [input, '--cell', document.getElementById('sheet-cell').value.trim(), dir + '/' + name];
-        if (!cel) args.push('--palette', dir + '/' + name + '.COL');
-        return args.concat(words(document.getElementById('sheet-options').value));
-      }, line);
+    var outputs = to ? null : cel ? [name] : [name, name + '.COL'];
+    return convertWithPicture(file, -1, !cel, Module._runica_convert_grab, outputs, function (input, dir) {
+      var args = [input, '--cell', document.getElementById('sheet-cell').value.trim(), dir + '/' + name + (to ? '.' + to : '')];
+      if (!to && !cel) args.push('--palette', dir + '/' + name + '.COL');
+      var chars = document.getElementById('sheet-chars').value;
+      if (chars) args.push('--chars', chars);
+      if (document.getElementById('sheet-code-page').checked) args.push('--code-page', '437');
+      if (document.getElementById('sheet-proportional').checked) args.push('--proportional');
+      var baseline = document.getElementById('sheet-baseline').value.trim();
+      if (baseline) args.push('--baseline', baseline);
+      return args.concat(words(document.getElementById('sheet-options').value));
+    }, line);
   }
+  // The export options are for an export only: a Runica font file keeps codes and no more.
+  function sheetOptionsFollowFormat() {
+    var toExport = document.getElementById('sheet-format').value !== '';
+    document.querySelectorAll('#sheet-panel .export-only').forEach(function (input) { input.disabled = !toExport; });
+  }
+  document.getElementById('sheet-format').addEventListener('change', sheetOptionsFollowFormat);
   document.getElementById('sheet').addEventListener('change', function (e) {
     var file = e.target.files[0];
     e.target.value = '';
@@ -295,7 +316,13 @@
   // of those words; all of them and what it keeps as its title.
   function fillFormats() {
     var select = document.getElementById('export-format');
+    var sheetTo = document.getElementById('sheet-format');
     select.textContent = '';
+    sheetTo.textContent = '';
+    var fontFile = document.createElement('option');
+    fontFile.value = '';
+    fontFile.textContent = 'a Runica font file on drive C:';
+    sheetTo.append(fontFile);
     Module.UTF8ToString(Module._runica_export_formats()).split('\n').filter(Boolean).forEach(function (line) {
       var fields = line.split('\t');
       var usedFor = fields[1].replace(/`/g, '');
@@ -304,8 +331,11 @@
       option.textContent = '.' + fields[0] + ': ' + usedFor.split(': ')[0];
       option.title = usedFor + '; it keeps ' + fields[2].replace(/`/g, '');
       select.append(option);
+      sheetTo.append(option.cloneNode(true));
     });
     select.value = select.dataset.default;
+    sheetTo.value = '';
+    sheetOptionsFollowFormat();
   }
 
   // Calls an entry of the program that takes strings and returns one; directly, never
