@@ -10,18 +10,15 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
 from PIL import Image
 
 import devtools
+from page_runs import require_page, run_cases
 
 GOLD, NEAR_OUTLINE = (255, 209, 102), (0, 0, 254)  # the DAC shows them as (255, 211, 101) and (0, 0, 255)
 
 
-def skip_or_fail(reason):
-    print(reason)
-    sys.exit(1 if os.environ.get("CI") else 77)
 
 
 def picture(path):
@@ -99,27 +96,9 @@ def main():
     if len(sys.argv) != 5:
         sys.exit("usage: colours_test.py PAGE_DIR SCRIPT CONVERT DEMO")
     page, script_exe, convert_exe, demo = (os.path.abspath(a) for a in sys.argv[1:])
-    if not os.path.exists(os.path.join(page, "runica.html")):
-        skip_or_fail(f"no page in {page}: `make web` builds it")
-    if shutil.which("chromium") is None:
-        print("chromium is not installed (scripts/install-deps.sh --tests installs it)")
-        sys.exit(1)
-    server = devtools.Server(page)
-    try:
-        started = time.monotonic()
-        browser = devtools.Browser()
-        try:
-            test_open_picture_and_export_keep_the_pictures_colours(browser, server, (script_exe, convert_exe, demo))
-            print(f"ok   test_open_picture_and_export_keep_the_pictures_colours ({time.monotonic() - started:.1f} s)")
-        except (AssertionError, devtools.PageError) as error:
-            print(f"FAIL test_open_picture_and_export_keep_the_pictures_colours: {error}")
-            if browser.console:
-                print("     console: " + " | ".join(browser.console[-10:]))
-            sys.exit(1)
-        finally:
-            browser.close()
-    finally:
-        server.close()
+    require_page(page)
+    run_cases([test_open_picture_and_export_keep_the_pictures_colours], devtools.Server(page),
+              (script_exe, convert_exe, demo))
 
 
 if __name__ == "__main__":

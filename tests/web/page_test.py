@@ -23,11 +23,11 @@ import string
 import subprocess
 import sys
 import tempfile
-import time
 
 from PIL import Image
 
 import devtools
+from page_runs import require_page, run_cases, settle
 
 ALT, CTRL, SHIFT = 1, 2, 8
 
@@ -39,9 +39,6 @@ class Tools:
         self.script, self.convert, self.demo, self.key_codes = script, convert, demo, key_codes
 
 
-def skip_or_fail(reason):
-    print(reason)
-    sys.exit(1 if os.environ.get("CI") else 77)
 
 
 def script_run(script_exe, demo, steps):
@@ -60,8 +57,6 @@ def start(browser, server):
     browser.pump(0.5)
 
 
-def settle(browser, seconds=0.3):
-    browser.pump(seconds)
 
 
 def test_menu_bar_is_the_scripts_shot_scaled(browser, server, tools):
@@ -538,31 +533,9 @@ def main():
     if len(sys.argv) != 6:
         sys.exit("usage: page_test.py PAGE_DIR SCRIPT CONVERT DEMO KEY_CODES")
     page, script_exe, convert_exe, demo, key_codes = (os.path.abspath(a) for a in sys.argv[1:])
-    if not os.path.exists(os.path.join(page, "runica.html")):
-        skip_or_fail(f"no page in {page}: `make web` builds it")
-    if shutil.which("chromium") is None:
-        print("chromium is not installed (scripts/install-deps.sh --tests installs it)")
-        sys.exit(1)
+    require_page(page)
     tools = Tools(script_exe, convert_exe, demo, key_codes)
-    server = devtools.Server(page)
-    failed = 0
-    try:
-        for test in TESTS:
-            started = time.monotonic()
-            browser = devtools.Browser()
-            try:
-                test(browser, server, tools)
-                print(f"ok   {test.__name__} ({time.monotonic() - started:.1f} s)")
-            except (AssertionError, devtools.PageError) as error:
-                failed += 1
-                print(f"FAIL {test.__name__}: {error}")
-                if browser.console:
-                    print("     console: " + " | ".join(browser.console[-10:]))
-            finally:
-                browser.close()
-    finally:
-        server.close()
-    sys.exit(1 if failed else 0)
+    run_cases(TESTS, devtools.Server(page), tools)
 
 
 if __name__ == "__main__":

@@ -17,17 +17,13 @@ import tempfile
 import time
 
 import devtools
+from page_runs import require_page, run_cases, settle
 
 ALT = 1
 
 
-def skip_or_fail(reason):
-    print(reason)
-    sys.exit(1 if os.environ.get("CI") else 77)
 
 
-def settle(b, seconds=0.3):
-    b.pump(seconds)
 
 
 def start(b, server, scaled=True):
@@ -282,31 +278,9 @@ def main():
     if len(sys.argv) != 4:
         sys.exit("usage: panel_test.py PAGE_DIR CONVERT DEMO")
     page, convert_exe, demo = (os.path.abspath(a) for a in sys.argv[1:])
-    if not os.path.exists(os.path.join(page, "runica.html")):
-        skip_or_fail(f"no page in {page}: `make web` builds it")
-    if shutil.which("chromium") is None:
-        print("chromium is not installed (scripts/install-deps.sh --tests installs it)")
-        sys.exit(1)
+    require_page(page)
     tools = Tools(convert_exe, demo)
-    server = devtools.Server(page)
-    failed = 0
-    try:
-        for test in TESTS:
-            started = time.monotonic()
-            browser = devtools.Browser()
-            try:
-                test(browser, server, tools)
-                print(f"ok   {test.__name__} ({time.monotonic() - started:.1f} s)")
-            except (AssertionError, devtools.PageError) as error:
-                failed += 1
-                print(f"FAIL {test.__name__}: {error}")
-                if browser.console:
-                    print("     console: " + " | ".join(browser.console[-10:]))
-            finally:
-                browser.close()
-    finally:
-        server.close()
-    sys.exit(1 if failed else 0)
+    run_cases(TESTS, devtools.Server(page), tools)
 
 
 if __name__ == "__main__":

@@ -14,22 +14,17 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
 from PIL import Image
 
 import devtools
+from page_runs import require_page, run_cases, settle
 
 ALT = 1
 
 
-def skip_or_fail(reason):
-    print(reason)
-    sys.exit(1 if os.environ.get("CI") else 77)
 
 
-def settle(b, seconds=0.3):
-    b.pump(seconds)
 
 
 def integer_scaling(b):
@@ -254,33 +249,9 @@ def main():
     if len(sys.argv) != 5:
         sys.exit("usage: record_test.py PAGE_DIR SCRIPT CONVERT DEMO")
     page, script_exe, convert_exe, demo = (os.path.abspath(a) for a in sys.argv[1:])
-    if not os.path.exists(os.path.join(page, "runica.html")):
-        skip_or_fail(f"no page in {page}: `make web` builds it")
-    if shutil.which("chromium") is None:
-        print("chromium is not installed (scripts/install-deps.sh --tests installs it)")
-        sys.exit(1)
+    require_page(page)
     tools = Tools(script_exe, convert_exe, demo)
-    server = devtools.Server(page)
-    failed = 0
-    try:
-        for test in TESTS:
-            started = time.monotonic()
-            browser = devtools.Browser()
-            work = tempfile.mkdtemp(prefix="runica-web-record-")
-            try:
-                test(browser, server, tools, work)
-                print(f"ok   {test.__name__} ({time.monotonic() - started:.1f} s)")
-            except (AssertionError, devtools.PageError) as error:
-                failed += 1
-                print(f"FAIL {test.__name__}: {error}")
-                if browser.console:
-                    print("     console: " + " | ".join(browser.console[-10:]))
-            finally:
-                browser.close()
-                shutil.rmtree(work)
-    finally:
-        server.close()
-    sys.exit(1 if failed else 0)
+    run_cases(TESTS, devtools.Server(page), tools, work_prefix="runica-web-record-")
 
 
 if __name__ == "__main__":

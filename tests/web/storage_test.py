@@ -20,6 +20,7 @@ import urllib.request
 import websocket
 
 import devtools
+from page_runs import require_page, settle
 
 LISTED = "[...document.querySelectorAll('#file-list .name')].map(e => e.textContent)"
 
@@ -45,13 +46,8 @@ class Tab(devtools.Browser):
         self.browser.call("Target.closeTarget", targetId=self.target)
 
 
-def skip_or_fail(reason):
-    print(reason)
-    sys.exit(1 if os.environ.get("CI") else 77)
 
 
-def settle(page, seconds=0.3):
-    page.pump(seconds)
 
 
 def save(page, name, written=True):
@@ -254,11 +250,7 @@ def main():
     if len(sys.argv) != 2:
         sys.exit("usage: storage_test.py PAGE_DIR")
     page = os.path.abspath(sys.argv[1])
-    if not os.path.exists(os.path.join(page, "runica.html")):
-        skip_or_fail(f"no page in {page}: `make web` builds it")
-    if shutil.which("chromium") is None:
-        print("chromium is not installed (scripts/install-deps.sh --tests installs it)")
-        sys.exit(1)
+    require_page(page)
     server = devtools.Server(page)
     work = tempfile.mkdtemp(prefix="runica-web-storage-")
     failed, skipped = 0, None
