@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
 # tests/web/page_runs.py — what every web test shares: its start (the page built, Chromium
-# there), its waits, and the run of its cases, each in a fresh browser, with a line for each
-# and the browser's last console lines for one that fails.
+# there), its waits, the program's steps several tests take (integer scaling, a SAVE), and
+# the run of its cases, each in a fresh browser, with a line for each and the browser's last
+# console lines for one that fails.
 import os
 import shutil
 import sys
@@ -28,6 +29,33 @@ def require_page(page):
 
 def settle(browser, seconds=0.3):
     browser.pump(seconds)
+
+
+ALT = 1   # the modifier bit of Alt in DevTools' key events
+
+
+def integer_scaling(browser):
+    """A canvas of 1600x1200 device pixels in integer scaling (Alt+F11): each screen pixel an
+    exact block of 5x6, where the tests point at the screen and read it."""
+    browser.evaluate("document.getElementById('canvas').style.flex = 'none';"
+                     " document.getElementById('canvas').style.width = '1600px';"
+                     " window.dispatchEvent(new Event('resize'))")
+    settle(browser)
+    browser.key("F11", modifiers=ALT)
+    settle(browser, 0.5)
+
+
+def save(browser, name):
+    """The program's LETTERS, SAVE, the name, Enter; until drive C: has been written to
+    IndexedDB. The menu bar stays open."""
+    browser.click(160, 3); settle(browser)
+    browser.click(160, 3); settle(browser)
+    browser.click(160, 25); settle(browser, 0.5)
+    browser.type(name); settle(browser)
+    browser.evaluate("document.body.dataset.driveSaved = ''")
+    browser.key("Enter")
+    browser.wait_for("document.body.dataset.driveSaved", what="drive C: to be written to IndexedDB")
+    settle(browser, 2)
 
 
 def run_cases(cases, server, *args, work_prefix=None):

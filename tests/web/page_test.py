@@ -27,7 +27,7 @@ import tempfile
 from PIL import Image
 
 import devtools
-from page_runs import require_page, run_cases, settle
+from page_runs import require_page, run_cases, save, settle
 
 ALT, CTRL, SHIFT = 1, 2, 8
 
@@ -85,18 +85,6 @@ def test_menu_bar_is_the_scripts_shot_scaled(browser, server, tools):
 def box_over(letter):
     k = ord(letter) - 32
     return 20 * (k % 16) + 4, 60 + 20 * (k // 16) + 4
-
-
-def save(b, name):
-    """LETTERS, SAVE, the name, Enter; until drive C: has been written to IndexedDB."""
-    b.click(160, 3); settle(b)
-    b.click(160, 3); settle(b)
-    b.click(160, 25); settle(b, 0.5)
-    b.type(name); settle(b)
-    b.evaluate("document.body.dataset.driveSaved = ''")
-    b.key("Enter")
-    b.wait_for("document.body.dataset.driveSaved", what="drive C: to be written to IndexedDB")
-    settle(b, 2)
 
 
 def test_first_font_is_the_scripts_and_outlives_a_reload(browser, server, tools):

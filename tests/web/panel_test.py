@@ -17,29 +17,15 @@ import tempfile
 import time
 
 import devtools
-from page_runs import require_page, run_cases, settle
-
-ALT = 1
-
-
-
-
+from page_runs import integer_scaling, require_page, run_cases, settle
 
 
 def start(b, server, scaled=True):
     b.open(server.url + "/runica.html")
     b.wait_for("document.body.dataset.started", what="Runica to start")
     settle(b, 0.5)
-    if not scaled:
-        return
-    # A canvas of 1600x1200 device pixels in integer scaling (Alt+F11), as the other tests
-    # point at the screen.
-    b.evaluate("document.getElementById('canvas').style.flex = 'none';"
-               " document.getElementById('canvas').style.width = '1600px';"
-               " window.dispatchEvent(new Event('resize'))")
-    settle(b)
-    b.key("F11", modifiers=ALT)
-    settle(b, 0.5)
+    if scaled:
+        integer_scaling(b)
 
 
 def sample_png(tools, work):

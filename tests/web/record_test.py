@@ -18,24 +18,11 @@ import tempfile
 from PIL import Image
 
 import devtools
-from page_runs import require_page, run_cases, settle
-
-ALT = 1
-
+import page_runs
+from page_runs import integer_scaling, require_page, run_cases, settle
 
 
 
-
-
-def integer_scaling(b):
-    # A canvas of 1600x1200 device pixels in integer scaling (Alt+F11): each screen pixel an
-    # exact block of 5x6.
-    b.evaluate("document.getElementById('canvas').style.flex = 'none';"
-               " document.getElementById('canvas').style.width = '1600px';"
-               " window.dispatchEvent(new Event('resize'))")
-    settle(b)
-    b.key("F11", modifiers=ALT)
-    settle(b, 0.5)
 
 
 def start(b, server):
@@ -67,16 +54,9 @@ def wider(b, times):
 
 
 def save(b, name):
-    """LETTERS, SAVE, the name, Enter; until drive C: has been written to IndexedDB."""
-    b.click(160, 3); settle(b)
-    b.click(160, 3); settle(b)
-    b.click(160, 25); settle(b, 0.5)
-    b.type(name); settle(b)
-    b.evaluate("document.body.dataset.driveSaved = ''")
-    b.key("Enter")
-    b.wait_for("document.body.dataset.driveSaved", what="drive C: to be written to IndexedDB")
-    settle(b, 2)
-    b.click(300, 3); settle(b, 0.5)   # RETURN, capturing again
+    """SAVE under `name`, then RETURN: capturing again."""
+    page_runs.save(b, name)
+    b.click(300, 3); settle(b, 0.5)
 
 
 def load_first_cel(b):
