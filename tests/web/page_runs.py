@@ -45,6 +45,17 @@ def integer_scaling(browser):
     settle(browser, 0.5)
 
 
+def load_first_cel(browser):
+    """The program's SCREEN, LOAD CEL; Enter for drive C:'s root (which lists no . and ..),
+    Enter for the first entry listed; RETURN."""
+    browser.click(20, 3); settle(browser)
+    browser.click(20, 3); settle(browser)
+    browser.click(20, 13); settle(browser, 0.8)
+    browser.key("Enter"); settle(browser, 0.5)
+    browser.key("Enter"); settle(browser, 0.8)
+    browser.click(300, 3); settle(browser, 0.5)
+
+
 def save(browser, name):
     """The program's LETTERS, SAVE, the name, Enter; until drive C: has been written to
     IndexedDB. The menu bar stays open."""

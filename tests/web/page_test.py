@@ -27,7 +27,7 @@ import tempfile
 from PIL import Image
 
 import devtools
-from page_runs import require_page, run_cases, save, settle
+from page_runs import load_first_cel, require_page, run_cases, save, settle
 
 ALT, CTRL, SHIFT = 1, 2, 8
 
@@ -90,14 +90,8 @@ def box_over(letter):
 def test_first_font_is_the_scripts_and_outlives_a_reload(browser, server, tools):
     start(browser, server)
     b = browser
-    # SCREEN, LOAD CEL; in the browser Enter for the current folder (drive C:'s root, which
-    # lists no . and ..), SAMPLE.CEL first; RETURN.
-    b.click(20, 3); settle(b)
-    b.click(20, 3); settle(b)
-    b.click(20, 13); settle(b, 0.8)
-    b.key("Enter"); settle(b, 0.5)
-    b.key("Enter"); settle(b, 0.8)
-    b.click(300, 3); settle(b, 0.5)
+    # LOAD CEL of the first entry drive C: lists, SAMPLE.CEL.
+    load_first_cel(b)
     # The speaker's tones, as the host asks the page for them.
     b.evaluate("window.tones = []; const tone = Module.runica.tone;"
                " Module.runica.tone = hz => { window.tones.push(hz); tone(hz); }")

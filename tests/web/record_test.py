@@ -19,7 +19,7 @@ from PIL import Image
 
 import devtools
 import page_runs
-from page_runs import integer_scaling, require_page, run_cases, settle
+from page_runs import integer_scaling, load_first_cel, require_page, run_cases, settle
 
 
 
@@ -56,16 +56,6 @@ def wider(b, times):
 def save(b, name):
     """SAVE under `name`, then RETURN: capturing again."""
     page_runs.save(b, name)
-    b.click(300, 3); settle(b, 0.5)
-
-
-def load_first_cel(b):
-    """SCREEN, LOAD CEL; Enter for drive C:'s root, Enter for the first entry listed; RETURN."""
-    b.click(20, 3); settle(b)
-    b.click(20, 3); settle(b)
-    b.click(20, 13); settle(b, 0.8)
-    b.key("Enter"); settle(b, 0.5)
-    b.key("Enter"); settle(b, 0.8)
     b.click(300, 3); settle(b, 0.5)
 
 
