@@ -23,6 +23,7 @@
 #include "platform/core/dos_files.h"
 #include "platform/core/dos_search.h"
 #include "platform/core/dos_names.h"
+#include "fuzz/fuzz_require.h"
 
 namespace {
 
@@ -33,12 +34,7 @@ namespace fs = std::filesystem;
 // How deep the current directory lies below the tree's root.
 constexpr int kDepth = 3;
 
-void Require(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "broken: %s\n", what);
-    std::abort();
-  }
-}
+using FuzzRequire::Require;
 
 // The tree: short names, case twins, long names with blanks, names that share an alias
 // base, a name that is itself an alias, a non-ASCII name, hidden and read-only entries, a

@@ -10,15 +10,11 @@
 #include <vector>
 
 #include "convert/base/gimp_palette.h"
+#include "fuzz/fuzz_require.h"
 
 namespace {
 
-void Require(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "broken: %s\n", what);
-    std::abort();
-  }
-}
+using FuzzRequire::Require;
 
 }  // namespace
 

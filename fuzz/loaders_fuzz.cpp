@@ -20,15 +20,11 @@
 #include "platform/core/colour_table.h"
 #include "platform/core/machine.h"
 #include "vga/vidro2.h"
+#include "fuzz/fuzz_require.h"
 
 namespace {
 
-void Require(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "broken: %s\n", what);
-    std::abort();
-  }
-}
+using FuzzRequire::Require;
 
 constexpr std::uint8_t kUntouched = 0xA5;
 

@@ -13,15 +13,11 @@
 #include <span>
 
 #include "convert/pictures/picture_decode.h"
+#include "fuzz/fuzz_require.h"
 
 namespace {
 
-void Require(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "broken: %s\n", what);
-    std::abort();
-  }
-}
+using FuzzRequire::Require;
 
 }  // namespace
 

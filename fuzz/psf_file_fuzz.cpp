@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/screen/psf_file.h"
+#include "fuzz/fuzz_require.h"
 
 namespace {
 
@@ -17,12 +18,7 @@ namespace Psf = Platform::PsfFile;
 
 constexpr std::uint64_t kLimit = 1 << 20;
 
-void Require(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "broken: %s\n", what);
-    std::abort();
-  }
-}
+using FuzzRequire::Require;
 
 }  // namespace
 

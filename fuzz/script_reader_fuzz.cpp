@@ -21,6 +21,7 @@
 #include "fuzz/fuzz_tree.h"
 #include "platform/core/colour_table.h"
 #include "platform/script/script_host.h"
+#include "fuzz/fuzz_require.h"
 
 namespace {
 
@@ -30,12 +31,7 @@ using ScriptHost::Step;
 constexpr std::size_t kMaxSteps = 300;
 constexpr int kMaxIdle = 20;
 
-void Require(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "broken: %s\n", what);
-    std::abort();
-  }
-}
+using FuzzRequire::Require;
 
 std::vector<unsigned char> PictureFile() {
   std::vector<unsigned char> cel(Convert::kCelBytes, 0);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/core/dos_names.h"
+#include "fuzz/fuzz_require.h"
 
 namespace {
 
@@ -25,12 +26,7 @@ namespace Names = Platform::Dos::Names;
 constexpr std::size_t kMaxEntries = 400;
 constexpr std::size_t kHostNameMax = 255;
 
-void Require(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "broken: %s\n", what);
-    std::abort();
-  }
-}
+using FuzzRequire::Require;
 
 // The entry a path component names, as the file layer finds it.
 std::size_t Resolve(const std::vector<std::string>& host, const std::vector<std::string>& dos, const std::string& c) {

@@ -11,15 +11,11 @@
 
 #include "convert/base/convert_files.h"
 #include "convert/fonts/ttf_writer.h"
+#include "fuzz/fuzz_require.h"
 
 namespace {
 
-void Require(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "broken: %s\n", what);
-    std::abort();
-  }
-}
+using FuzzRequire::Require;
 
 // The input read a byte or two at a time; 0 once it is used up.
 struct Reader {
